@@ -1,0 +1,88 @@
+#include "app/prompter.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace tav::ui {
+namespace {
+
+class RealPrompter final : public Prompter {
+ public:
+  MsgAnswer message(const Message& msg) override {
+    QMessageBox box(msg.owner);
+    box.setWindowTitle(QString::fromLatin1(kAppTitle));
+    box.setText(msg.text);
+    switch (effectiveIcon(msg.buttons, msg.icon)) {
+      case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+      case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+      case MsgIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+      case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+      case MsgIcon::Default: break;
+    }
+    switch (msg.buttons) {
+      case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+      case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+      case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+      case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    if (msg.systemModal) box.setWindowModality(Qt::ApplicationModal);
+    switch (box.exec()) {
+      case QMessageBox::Yes: return MsgAnswer::Yes;
+      case QMessageBox::No: return MsgAnswer::No;
+      case QMessageBox::Ok: return MsgAnswer::Ok;
+      default: return msg.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+    }
+  }
+
+  std::optional<QString> openFile(QWidget* owner, const OpenFileRequest& request) override {
+    // Our own dialog rather than the desktop's, so that it takes the program's dialog colours.
+    QFileDialog dialog(owner, request.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilter(request.filterName + "(" + request.filterPattern + ")");
+    if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.selectFile(request.initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+  }
+
+  bool printDialog(QWidget* owner, QPrinter& printer) override {
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
+  }
+
+  int exec(QDialog& dialog) override { return dialog.exec(); }
+};
+
+RealPrompter& realPrompter() {
+  static RealPrompter real;
+  return real;
+}
+
+Prompter* g_prompter = nullptr;
+
+}  // namespace
+
+Prompter& prompter() { return g_prompter ? *g_prompter : realPrompter(); }
+
+void setPrompter(Prompter* p) { g_prompter = p; }
+
+MsgIcon effectiveIcon(MsgButtons buttons, MsgIcon icon) {
+  if (icon != MsgIcon::Default) return icon;
+  return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) ? MsgIcon::Question
+                                                                              : MsgIcon::Exclamation;
+}
+
+MsgAnswer showMessage(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon) {
+  return prompter().message(Message{owner, text, buttons, icon, false});
+}
+
+}  // namespace tav::ui

@@ -1,0 +1,36 @@
+#pragma once
+// What File/Open does with the file once one has been chosen: the team-file refusal and
+// the question before the league's default file. Window-free so that every front end
+// applies the same rules.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "playerfile/tavrolin_doc.h"
+
+namespace tav {
+
+inline constexpr std::string_view kDefaultPlayerFileTitle = "DEFPLYRS.LGE";
+inline constexpr std::string_view kAskDefaultFileText = "Are you sure you want to edit default league player file?";
+inline constexpr std::string_view kTeamFileText = "Pick a playerxx.lge file not a teamxx.lge file ";
+
+enum class TitleRule { Open, AskFirst, RefuseTeamFile };
+
+// Case matters: "DEFPLYRS.LGE" asks, "defplyrs.lge" does not; "T..." is refused, "t..." is not.
+TitleRule classifyTitle(std::string_view title);
+
+// The file name without its directories.
+std::string fileTitle(std::string_view path);
+
+struct OpenPrompts {
+  std::function<bool()> confirmDefaultFile;  // true for Yes
+  std::function<void()> tellTeamFile;
+};
+
+// Opens `path` into doc (which the caller has already closed) and applies the title
+// rules. A file that cannot be opened leaves no file open and says nothing.
+void openChosenPlayerFile(CTavrolinDoc& doc, const std::string& path, std::string_view title,
+                          const OpenPrompts& prompts);
+
+}  // namespace tav

@@ -1,0 +1,114 @@
+#include "playerfile/player_record.h"
+
+#include <stdexcept>
+
+namespace tav {
+namespace {
+
+constexpr std::array<PositionInfo, kPositionCount> kPositions{{
+    {"CENTER", "C", 1021, PositionGroup::Line},
+    {"GUARD", "G", 1022, PositionGroup::Line},
+    {"TACKLE", "T", 1023, PositionGroup::Line},
+    {"TIGHTEND", "TE", 1024, PositionGroup::Receiver},
+    {"QUARTERBACK", "QB", 1010, PositionGroup::Quarterback},
+    {"RUNNINGBACK", "RB", 1018, PositionGroup::Receiver},
+    {"FULLBACK", "FB", 1019, PositionGroup::Receiver},
+    {"WIDERECEIVER", "WR", 1020, PositionGroup::Receiver},
+    {"PUNTER", "P", 1025, PositionGroup::Punter},
+    {"KICKER", "K", 1026, PositionGroup::Kicker},
+    {"DT", "DT", 1028, PositionGroup::Defense},
+    {"DE", "DE", 1027, PositionGroup::Defense},
+    {"OLB", "OLB", 1030, PositionGroup::Defense},
+    {"MLB", "MLB", 1029, PositionGroup::Defense},
+    {"CORNERBACK", "CB", 1031, PositionGroup::Defense},
+    {"STRONG SAFETY", "SS", 1033, PositionGroup::Defense},
+    {"FREE SAFETY", "FS", 1032, PositionGroup::Defense},
+}};
+
+constexpr std::array<std::string_view, 16> kCommonSlots{
+    "POS_RATING", "ATHLETIC_ABILITY", "FITNESS",  "INJURY",    "EXPERIENCE", "SPEED",
+    "QUICKNESS",  "HANDS",            "FUMBLE",   "RUSHING",   "PASSING",    "BLOCK_P",
+    "BLOCK_R",    "TACKLING",         "PASS_RUSH", "FIGHT_BLOCK"};
+
+// Indexed by PositionGroup. Slot 18 of the line is "not used" without the trailing blank.
+constexpr std::array<GroupSlots, 6> kGroupSlots{{
+    {{"SNAP", "not used ", "not used", "not used "}, 1},
+    {{"ROUTES", "TOUGH YARDS", "not used ", "not used "}, 2},
+    {{"PRESSURE", "READ COVERAGE", "ROLL RIGHT", "ROLL LEFT"}, 4},
+    {{"LENGTH", "ACCURACY", "HANGTIME", "RELEASE"}, 4},
+    {{"LENGTH", "ACCURACY", "HEIGHT", "ONSIDE"}, 4},
+    {{"MAN COVER", "ZONE COVER", "INTERCEPT", "not used "}, 3},
+}};
+
+constexpr std::size_t kName1Offset = 12;
+constexpr std::size_t kName2Offset = 23;
+
+std::string textFrom(const std::array<std::uint8_t, kRecordSize>& bytes, std::size_t offset) {
+  std::string text;
+  for (std::size_t i = offset; i < kRecordSize && bytes[i] != 0; ++i) text.push_back(static_cast<char>(bytes[i]));
+  return text;
+}
+
+void checkSlot(int slot) {
+  if (slot < 0 || slot >= kRatingCount) throw std::out_of_range("rating slot " + std::to_string(slot) + " does not exist");
+}
+
+}  // namespace
+
+bool isPositionCode(int code) { return code >= 0 && code < kPositionCount; }
+
+const PositionInfo& positionInfo(int code) {
+  if (!isPositionCode(code)) throw std::out_of_range("position code " + std::to_string(code) + " does not exist");
+  return kPositions[static_cast<std::size_t>(code)];
+}
+
+const GroupSlots& groupSlots(PositionGroup group) { return kGroupSlots[static_cast<std::size_t>(group)]; }
+
+std::string_view commonSlotName(int slot) {
+  if (slot < 0 || slot >= 16) throw std::out_of_range("slot " + std::to_string(slot) + " is not a common slot");
+  return kCommonSlots[static_cast<std::size_t>(slot)];
+}
+
+std::string_view ratingSlotName(PositionGroup group, int slot) {
+  checkSlot(slot);
+  return slot < 16 ? kCommonSlots[static_cast<std::size_t>(slot)]
+                   : groupSlots(group).names[static_cast<std::size_t>(slot - 16)];
+}
+
+int offeredSlotCount(PositionGroup group) { return 16 + groupSlots(group).inUse; }
+
+std::int16_t PlayerRecord::number() const {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
+std::string PlayerRecord::name1() const { return textFrom(bytes, kName1Offset); }
+std::string PlayerRecord::name2() const { return textFrom(bytes, kName2Offset); }
+
+std::uint8_t PlayerRecord::rating(int slot) const {
+  checkSlot(slot);
+  return bytes[kRatingOffset + static_cast<std::size_t>(slot)];
+}
+
+void PlayerRecord::setRating(int slot, int value) {
+  checkSlot(slot);
+  if (value < kRatingMin || value > kRatingMax)
+    throw std::out_of_range("rating " + std::to_string(value) + " is outside 20..99");
+  bytes[kRatingOffset + static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(value);
+}
+
+std::string latin1ToUtf8(std::string_view latin1) {
+  std::string out;
+  out.reserve(latin1.size());
+  for (char c : latin1) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out.push_back(c);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace tav

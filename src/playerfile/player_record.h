@@ -1,0 +1,70 @@
+#pragma once
+// The 160-byte player record of a league player file, and the tables of positions and
+// rating slots that give its bytes their meaning.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tav {
+
+inline constexpr std::size_t kRecordSize = 160;
+inline constexpr int kPositionCount = 17;
+inline constexpr int kRatingCount = 20;
+inline constexpr int kRatingMin = 20;
+inline constexpr int kRatingMax = 99;
+inline constexpr std::size_t kRatingOffset = 48;  // slot s is byte 48 + s
+
+enum class PositionGroup { Line, Receiver, Quarterback, Punter, Kicker, Defense };
+
+struct PositionInfo {
+  std::string_view name;        // as in the Position list, e.g. "QUARTERBACK"
+  std::string_view checkLabel;  // the adjustment form's check box, e.g. "QB"
+  int checkBoxId;               // that check box's control number
+  PositionGroup group;
+};
+
+bool isPositionCode(int code);
+// code must be 0..16.
+const PositionInfo& positionInfo(int code);
+
+// Meaning of slots 16..19 for one group; inUse of them carry a meaning.
+struct GroupSlots {
+  std::array<std::string_view, 4> names;
+  int inUse;
+};
+const GroupSlots& groupSlots(PositionGroup group);
+
+// Name of slot 0..19 as the Rating list shows it; slots 16..19 follow the group.
+std::string_view ratingSlotName(PositionGroup group, int slot);
+// Name of one of the sixteen slots that mean the same for every position (0..15).
+std::string_view commonSlotName(int slot);
+// How many slots the Rating list offers for the group: 16 + inUse.
+int offeredSlotCount(PositionGroup group);
+
+// One player record exactly as in the file. Only the rating bytes can be written.
+class PlayerRecord {
+ public:
+  std::array<std::uint8_t, kRecordSize> bytes{};
+
+  std::int16_t number() const;
+  std::uint8_t status() const { return bytes[3]; }
+  std::uint8_t rankable() const { return bytes[46]; }
+  std::int8_t position() const { return static_cast<std::int8_t>(bytes[47]); }
+  // Single-byte texts, one char per byte, never read past byte 159.
+  std::string name1() const;
+  std::string name2() const;
+
+  std::uint8_t rating(int slot) const;
+  // value must already lie within kRatingMin..kRatingMax; anything else is refused
+  // with std::out_of_range so that no byte but a rating byte can ever change.
+  void setRating(int slot, int value);
+};
+static_assert(sizeof(PlayerRecord) == kRecordSize);
+
+// Names are stored as single bytes; shown as Latin-1, each byte one character.
+std::string latin1ToUtf8(std::string_view latin1);
+
+}  // namespace tav

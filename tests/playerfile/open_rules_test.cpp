@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "playerfile/open_rules.h"
+
+namespace tav {
+namespace {
+
+TEST(OpenRules, TitleRuleIsCaseSensitive) {
+  struct Case { const char* title; TitleRule rule; };
+  for (auto c : {Case{"DEFPLYRS.LGE", TitleRule::AskFirst}, Case{"defplyrs.lge", TitleRule::Open},
+                 Case{"DEFPLYRS.LGE.bak", TitleRule::Open}, Case{"TEAM01.LGE", TitleRule::RefuseTeamFile},
+                 Case{"T.LGE", TitleRule::RefuseTeamFile}, Case{"TPLAYERS.LGE", TitleRule::RefuseTeamFile},
+                 Case{"team01.lge", TitleRule::Open}, Case{"player01.lge", TitleRule::Open}, Case{"", TitleRule::Open}}) {
+    EXPECT_EQ(classifyTitle(c.title), c.rule) << c.title;
+  }
+  EXPECT_EQ(fileTitle("/a/b/player01.lge"), "player01.lge");
+  EXPECT_EQ(fileTitle("player01.lge"), "player01.lge");
+}
+
+struct Outcome { bool open; int asked; int told; };
+
+Outcome openWith(const std::filesystem::path& path, bool answerYes) {
+  CTavrolinDoc doc;
+  Outcome o{false, 0, 0};
+  OpenPrompts prompts{[&] { ++o.asked; return answerYes; }, [&] { ++o.told; }};
+  openChosenPlayerFile(doc, path.string(), fileTitle(path.string()), prompts);
+  o.open = doc.m_bFileOpen;
+  EXPECT_EQ(doc.m_file.isOpen(), doc.m_bFileOpen);
+  return o;
+}
+
+TEST(OpenRules, AskBeforeTheDefaultFileAndRefuseTeamFiles) {
+  fixtures::TempDir dir;
+  auto bytes = fixtures::leagueBytes({fixtures::makeRecord(0, 0)});
+  for (auto name : {"DEFPLYRS.LGE", "defplyrs.lge", "TEAM01.LGE", "team01.lge", "player01.lge"})
+    fixtures::writeFile(dir / name, bytes);
+
+  struct Case { const char* name; bool yes; Outcome want; };
+  for (auto c : {Case{"DEFPLYRS.LGE", true, {true, 1, 0}}, Case{"DEFPLYRS.LGE", false, {false, 1, 0}},
+                 Case{"defplyrs.lge", false, {true, 0, 0}}, Case{"TEAM01.LGE", true, {false, 0, 1}},
+                 Case{"team01.lge", false, {true, 0, 0}}, Case{"player01.lge", false, {true, 0, 0}},
+                 Case{"missing.lge", true, {false, 0, 0}}, Case{"TMISSING.LGE", true, {false, 0, 1}}}) {
+    auto got = openWith(dir / c.name, c.yes);
+    EXPECT_EQ(got.open, c.want.open) << c.name;
+    EXPECT_EQ(got.asked, c.want.asked) << c.name;
+    EXPECT_EQ(got.told, c.want.told) << c.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.lge"));
+}
+
+}  // namespace
+}  // namespace tav

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "fixtures.h"
+#include "playerfile/player_file.h"
+
+namespace tav {
+namespace {
+
+using fixtures::leagueBytes;
+using fixtures::makeRecord;
+using fixtures::readFile;
+using fixtures::TempDir;
+using fixtures::writeFile;
+
+std::vector<PlayerRecord> threeRecords() { return {makeRecord(0, 4), makeRecord(1, 5), makeRecord(2, 16)}; }
+
+TEST(PlayerFile, CountsWholeRecordsOnly) {
+  TempDir dir;
+  struct Case { std::size_t bytes; std::uint32_t records; };
+  for (auto c : {Case{0, 0}, Case{159, 0}, Case{160, 1}, Case{161, 1}, Case{319, 1}, Case{320, 2}, Case{480 + 80, 3}}) {
+    writeFile(dir / "player01.lge", std::vector<std::uint8_t>(c.bytes, 0x41));
+    PlayerFile f;
+    ASSERT_TRUE(f.open((dir / "player01.lge").string()));
+    EXPECT_EQ(f.recordCount(), c.records) << c.bytes << " bytes";
+    EXPECT_EQ(f.tell(), 0);
+  }
+}
+
+TEST(PlayerFile, NeverCreatesAndOpensOnlyRegularFiles) {
+  TempDir dir;
+  PlayerFile f;
+  EXPECT_FALSE(f.open((dir / "missing.lge").string()));
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.lge"));
+  EXPECT_FALSE(f.open(dir.path().string()));
+  EXPECT_FALSE(f.isOpen());
+  writeFile(dir / "ro.lge", leagueBytes(threeRecords()));
+  ::chmod((dir / "ro.lge").c_str(), 0444);
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(f.open((dir / "ro.lge").string()));
+  }
+}
+
+TEST(PlayerFile, ReadsInOrderAndDeliversShortReadsAtTheEnd) {
+  TempDir dir;
+  auto recs = threeRecords();
+  writeFile(dir / "p.lge", leagueBytes(recs, {1, 2, 3}));
+  PlayerFile f;
+  ASSERT_TRUE(f.open((dir / "p.lge").string()));
+  PlayerRecord buf;
+  for (const auto& r : recs) {
+    EXPECT_EQ(f.readNext(buf), kRecordSize);
+    EXPECT_EQ(buf.bytes, r.bytes);
+  }
+  auto last = buf;
+  EXPECT_EQ(f.readNext(buf), 3u);
+  EXPECT_EQ(buf.bytes[0], 1);
+  EXPECT_EQ(buf.bytes[3], last.bytes[3]);  // the rest keeps what it held
+  buf = last;
+  EXPECT_EQ(f.readNext(buf), 0u);
+  EXPECT_EQ(buf.bytes, last.bytes);
+}
+
+TEST(PlayerFile, SeekFindsARecordByIndex) {
+  TempDir dir;
+  std::vector<PlayerRecord> recs;
+  for (std::uint16_t i = 0; i < 8; ++i) recs.push_back(makeRecord(i, static_cast<std::uint8_t>(i)));
+  writeFile(dir / "p.lge", leagueBytes(recs));
+  PlayerFile f;
+  ASSERT_TRUE(f.open((dir / "p.lge").string()));
+  PlayerRecord buf;
+  f.seekRecord(5);
+  EXPECT_EQ(f.tell(), 800);
+  f.readNext(buf);
+  EXPECT_EQ(buf.bytes, recs[5].bytes);
+  f.seekRecord(0);
+  EXPECT_EQ(f.tell(), 0);
+  f.rewind();
+  f.readNext(buf);
+  EXPECT_EQ(buf.bytes, recs[0].bytes);
+}
+
+TEST(PlayerFile, RewriteLastReplacesExactlyTheRecordJustRead) {
+  TempDir dir;
+  auto recs = threeRecords();
+  const std::vector<std::uint8_t> tail{9, 9, 9, 9};
+  writeFile(dir / "p.lge", leagueBytes(recs, tail));
+  PlayerFile f;
+  ASSERT_TRUE(f.open((dir / "p.lge").string()));
+  PlayerRecord buf;
+  f.readNext(buf);
+  f.readNext(buf);
+  buf.setRating(3, 77);
+  f.rewriteLast(buf);
+  EXPECT_EQ(f.tell(), 320);
+  f.readNext(buf);
+  EXPECT_EQ(buf.bytes, recs[2].bytes);  // the position stayed after the rewritten record
+
+  recs[1].setRating(3, 77);
+  EXPECT_EQ(readFile(dir / "p.lge"), leagueBytes(recs, tail));
+}
+
+TEST(PlayerFile, RefusesWritesThatWouldLandElsewhereOrGrowTheFile) {
+  TempDir dir;
+  auto recs = threeRecords();
+  const std::vector<std::uint8_t> tail{7, 7};
+  auto original = leagueBytes(recs, tail);
+  writeFile(dir / "p.lge", original);
+  PlayerFile f;
+  ASSERT_TRUE(f.open((dir / "p.lge").string()));
+  PlayerRecord buf = recs[0];
+
+  // Nothing read yet, or just rewound or sought.
+  EXPECT_THROW(f.rewriteLast(buf), FileError);
+  f.seekRecord(1);
+  EXPECT_THROW(f.rewriteLast(buf), FileError);
+
+  for (std::int64_t bad : {-1LL, 3LL, 32767LL, -32768LL}) EXPECT_THROW(f.seekRecord(bad), FileError) << bad;
+
+  // A short read at the end: the partial record is never written.
+  f.rewind();
+  for (int i = 0; i < 3; ++i) f.readNext(buf);
+  EXPECT_EQ(f.readNext(buf), 2u);
+  EXPECT_THROW(f.rewriteLast(buf), FileError);
+  EXPECT_EQ(f.readNext(buf), 0u);
+  EXPECT_THROW(f.rewriteLast(buf), FileError);
+
+  // Another program shortened the file after the read.
+  f.rewind();
+  f.readNext(buf);
+  f.readNext(buf);
+  ASSERT_EQ(::truncate((dir / "p.lge").c_str(), 200), 0);
+  EXPECT_THROW(f.rewriteLast(buf), FileError);
+  EXPECT_EQ(std::filesystem::file_size(dir / "p.lge"), 200u);
+  original.resize(200);
+  EXPECT_EQ(readFile(dir / "p.lge"), original);
+}
+
+TEST(PlayerFile, OperationsWithoutAnOpenFileAreErrors) {
+  PlayerFile f;
+  PlayerRecord buf;
+  EXPECT_THROW(f.recordCount(), FileError);
+  EXPECT_THROW(f.readNext(buf), FileError);
+  EXPECT_THROW(f.rewriteLast(buf), FileError);
+  f.close();  // closing nothing is fine
+}
+
+}  // namespace
+}  // namespace tav

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "playerfile/player_record.h"
+
+namespace tav {
+namespace {
+
+using fixtures::makeRecord;
+
+TEST(PlayerRecord, ReadsFieldsLittleEndianAndSigned) {
+  auto r = makeRecord(0, 4);
+  fixtures::setNumber(r, -2);
+  fixtures::setStatus(r, 255);
+  fixtures::setRankable(r, 7);
+  fixtures::setPosition(r, -128);
+  EXPECT_EQ(r.bytes[0], 0xFE);
+  EXPECT_EQ(r.bytes[1], 0xFF);
+  EXPECT_EQ(r.number(), -2);
+  EXPECT_EQ(r.status(), 255);
+  EXPECT_EQ(r.rankable(), 7);
+  EXPECT_EQ(r.position(), -128);
+  fixtures::setNumber(r, 0x1234);
+  EXPECT_EQ(r.number(), 0x1234);
+  EXPECT_EQ(r.bytes[0], 0x34);
+}
+
+TEST(PlayerRecord, NamesStopAtZeroAndNeverPastTheRecord) {
+  auto r = makeRecord(0, 0, "JOHN", "SMITH");
+  EXPECT_EQ(r.name1(), "JOHN");
+  EXPECT_EQ(r.name2(), "SMITH");
+
+  // No terminator in name1's eleven bytes: it runs on into name2.
+  fixtures::setName1Raw(r, "ABCDEFGHIJK");
+  EXPECT_EQ(r.name1(), "ABCDEFGHIJKSMITH");
+
+  // No zero anywhere from byte 23 on: the text ends with byte 159.
+  for (std::size_t i = 23; i < kRecordSize; ++i) r.bytes[i] = 'x';
+  EXPECT_EQ(r.name2().size(), kRecordSize - 23);
+  EXPECT_EQ(r.name1().size(), kRecordSize - 12);
+}
+
+TEST(PlayerRecord, RatingWritesTouchOnlyTheirByte) {
+  auto r = makeRecord(3, 5);
+  auto before = r.bytes;
+  r.setRating(0, 20);
+  r.setRating(19, 99);
+  for (std::size_t i = 0; i < kRecordSize; ++i) {
+    if (i == 48) EXPECT_EQ(r.bytes[i], 20);
+    else if (i == 67) EXPECT_EQ(r.bytes[i], 99);
+    else EXPECT_EQ(r.bytes[i], before[i]) << "byte " << i;
+  }
+}
+
+TEST(PlayerRecord, RefusesWritesOutsideTheRatings) {
+  auto r = makeRecord(0, 0);
+  auto before = r.bytes;
+  for (auto [slot, value] : std::vector<std::pair<int, int>>{{-1, 50}, {20, 50}, {0, 19}, {0, 100}, {5, 255}}) {
+    EXPECT_THROW(r.setRating(slot, value), std::out_of_range) << slot << " " << value;
+  }
+  EXPECT_THROW((void)r.rating(-1), std::out_of_range);
+  EXPECT_THROW((void)r.rating(20), std::out_of_range);
+  EXPECT_EQ(r.bytes, before);
+}
+
+TEST(PositionTable, CodesNamesBoxesAndGroups) {
+  struct Row { int code; const char* name; const char* box; int id; PositionGroup group; };
+  const Row rows[] = {
+      {0, "CENTER", "C", 1021, PositionGroup::Line},          {2, "TACKLE", "T", 1023, PositionGroup::Line},
+      {3, "TIGHTEND", "TE", 1024, PositionGroup::Receiver},   {4, "QUARTERBACK", "QB", 1010, PositionGroup::Quarterback},
+      {8, "PUNTER", "P", 1025, PositionGroup::Punter},        {9, "KICKER", "K", 1026, PositionGroup::Kicker},
+      {10, "DT", "DT", 1028, PositionGroup::Defense},         {11, "DE", "DE", 1027, PositionGroup::Defense},
+      {15, "STRONG SAFETY", "SS", 1033, PositionGroup::Defense}, {16, "FREE SAFETY", "FS", 1032, PositionGroup::Defense},
+  };
+  for (const auto& row : rows) {
+    const auto& info = positionInfo(row.code);
+    EXPECT_EQ(info.name, row.name);
+    EXPECT_EQ(info.checkLabel, row.box);
+    EXPECT_EQ(info.checkBoxId, row.id);
+    EXPECT_EQ(info.group, row.group);
+  }
+  for (int bad : {-1, 17, 127}) {
+    EXPECT_FALSE(isPositionCode(bad));
+    EXPECT_THROW(positionInfo(bad), std::out_of_range);
+  }
+}
+
+TEST(SlotNames, GroupSlotsAndCountsInUse) {
+  EXPECT_EQ(ratingSlotName(PositionGroup::Kicker, 0), "POS_RATING");
+  EXPECT_EQ(ratingSlotName(PositionGroup::Kicker, 15), "FIGHT_BLOCK");
+  EXPECT_EQ(ratingSlotName(PositionGroup::Line, 17), "not used ");
+  EXPECT_EQ(ratingSlotName(PositionGroup::Line, 18), "not used");
+  EXPECT_EQ(ratingSlotName(PositionGroup::Kicker, 18), "HEIGHT");
+  EXPECT_EQ(ratingSlotName(PositionGroup::Punter, 18), "HANGTIME");
+  EXPECT_EQ(ratingSlotName(PositionGroup::Defense, 18), "INTERCEPT");
+  EXPECT_EQ(ratingSlotName(PositionGroup::Defense, 19), "not used ");
+  EXPECT_EQ(offeredSlotCount(PositionGroup::Line), 17);
+  EXPECT_EQ(offeredSlotCount(PositionGroup::Receiver), 18);
+  EXPECT_EQ(offeredSlotCount(PositionGroup::Defense), 19);
+  EXPECT_EQ(offeredSlotCount(PositionGroup::Quarterback), 20);
+  // The Rating list never offers a slot without a meaning.
+  for (auto g : {PositionGroup::Line, PositionGroup::Receiver, PositionGroup::Quarterback, PositionGroup::Punter,
+                 PositionGroup::Kicker, PositionGroup::Defense})
+    for (int s = 0; s < offeredSlotCount(g); ++s) EXPECT_EQ(ratingSlotName(g, s).find("not used"), std::string_view::npos);
+}
+
+TEST(Latin1, EachByteIsOneCharacter) {
+  EXPECT_EQ(latin1ToUtf8("MU\xD1OZ"), "MU\xC3\x91OZ");
+  EXPECT_EQ(latin1ToUtf8("\xFF"), "\xC3\xBF");
+  EXPECT_EQ(latin1ToUtf8("plain"), "plain");
+}
+
+}  // namespace
+}  // namespace tav

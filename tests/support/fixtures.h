@@ -1,0 +1,51 @@
+#pragma once
+// Synthetic league player files for tests, benchmarks and the demo.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "playerfile/player_record.h"
+
+namespace tav::fixtures {
+
+// A record with number = index, the given names and position, status 0, rankable 1 and
+// every rating `rating`. Bytes that nothing interprets get a pattern of their own so that
+// a test notices when one of them changes.
+PlayerRecord makeRecord(std::uint16_t index, std::uint8_t position, const std::string& name1 = "JOHN",
+                        const std::string& name2 = "SMITH", std::uint8_t rating = 50);
+
+void setNumber(PlayerRecord& r, std::int16_t number);
+void setStatus(PlayerRecord& r, std::uint8_t status);
+void setRankable(PlayerRecord& r, std::uint8_t rankable);
+void setPosition(PlayerRecord& r, std::int8_t position);
+void setName1Raw(PlayerRecord& r, const std::string& bytes);  // up to 11 bytes, no terminator added when 11
+void setName2Raw(PlayerRecord& r, const std::string& bytes);  // up to 23 bytes
+void setRatingRaw(PlayerRecord& r, int slot, std::uint8_t value);  // any value 0..255
+
+// The file's bytes: the records back to back, then `trailing` (a partial record).
+std::vector<std::uint8_t> leagueBytes(const std::vector<PlayerRecord>& records,
+                                      const std::vector<std::uint8_t>& trailing = {});
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
+
+// A plausible league: every position, every roster status, some players not rankable,
+// some ratings and position bytes out of range. The same seed gives the same league.
+std::vector<PlayerRecord> sampleLeague(std::uint32_t count, std::uint32_t seed = 1);
+
+// A fresh directory under the system's temporary directory, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace tav::fixtures

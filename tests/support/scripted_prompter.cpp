@@ -1,0 +1,50 @@
+#include "scripted_prompter.h"
+
+#include <QApplication>
+
+namespace tav::test {
+
+ScriptedPrompter::ScriptedPrompter() { ui::setPrompter(this); }
+ScriptedPrompter::~ScriptedPrompter() { ui::setPrompter(nullptr); }
+
+QStringList ScriptedPrompter::texts() const {
+  QStringList out;
+  for (const auto& m : messages) out << m.text;
+  return out;
+}
+
+ui::MsgAnswer ScriptedPrompter::message(const ui::Message& msg) {
+  messages.push_back(msg);
+  if (!answers.empty()) {
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  return msg.buttons == ui::MsgButtons::YesNo ? ui::MsgAnswer::No : ui::MsgAnswer::Ok;
+}
+
+std::optional<QString> ScriptedPrompter::openFile(QWidget*, const ui::OpenFileRequest& request) {
+  fileRequests.push_back(request);
+  if (files.empty()) return std::nullopt;
+  const QString f = files.front();
+  files.pop_front();
+  if (f.isNull()) return std::nullopt;
+  return f;
+}
+
+bool ScriptedPrompter::printDialog(QWidget*, QPrinter&) {
+  ++printDialogs;
+  return printAnswer;
+}
+
+int ScriptedPrompter::exec(QDialog& dialog) {
+  ++dialogs;
+  if (!onDialog) return QDialog::Rejected;
+  dialog.show();
+  QApplication::processEvents();
+  int result = onDialog(dialog);
+  dialog.hide();
+  return result;
+}
+
+}  // namespace tav::test
