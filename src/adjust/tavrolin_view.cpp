@@ -7,6 +7,10 @@ CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QWidget(paren
 
 void CTavrolinView::OnInitialUpdate() {}
 
+void CTavrolinView::OnMakeChanges() {}
+
+void CTavrolinView::OnFilePrint() {}
+
 QSize CTavrolinView::formSize() const {
   const QFontMetrics fm(font());
   return {351 * fm.averageCharWidth() / 4, 248 * fm.height() / 8};

@@ -18,6 +18,11 @@ class CTavrolinView : public QWidget {
   // The whole form in pixels.
   QSize formSize() const;
 
+  // Button 1001 "Make Changes".
+  void OnMakeChanges();
+  // Ctrl+P: the print dialog, then a blank page.
+  void OnFilePrint();
+
  private:
   CTavrolinDoc& doc_;
 };
