@@ -1,15 +1,15 @@
 #include "app/command_guard.h"
 
+#include <QWidget>
 #include <new>
 
 #include "app/prompter.h"
 
 namespace tav::ui {
 
-bool runCommand(QWidget* owner, CommandOrigin origin, const std::function<void()>& command) {
+void reportFailure(QWidget* owner, CommandOrigin origin, std::exception_ptr error) {
   try {
-    command();
-    return true;
+    std::rethrow_exception(error);
   } catch (const std::bad_alloc&) {
     prompter().message(Message{owner, QString::fromLatin1(kNoMemoryText), MsgButtons::Ok,
                                MsgIcon::Exclamation, true});
@@ -17,7 +17,27 @@ bool runCommand(QWidget* owner, CommandOrigin origin, const std::function<void()
     const char* text = origin == CommandOrigin::MenuOrKey ? kCommandFailedText : kInternalErrorText;
     prompter().message(Message{owner, QString::fromLatin1(text), MsgButtons::Ok, MsgIcon::Stop, false});
   }
+}
+
+bool runCommand(QWidget* owner, CommandOrigin origin, const std::function<void()>& command) {
+  try {
+    command();
+    return true;
+  } catch (...) {
+    reportFailure(owner, origin, std::current_exception());
+  }
   return false;
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = QApplication::activeWindow();
+    reportFailure(owner, CommandOrigin::Other, std::current_exception());
+    return true;
+  }
 }
 
 }  // namespace tav::ui

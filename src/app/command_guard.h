@@ -2,7 +2,9 @@
 // The one place that reports an error a command did not catch. The command ends where
 // the error happened, nothing already written is undone, and the program goes on.
 
+#include <QApplication>
 #include <QString>
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -20,5 +22,16 @@ inline constexpr const char* kInternalErrorText = "Internal application error.";
 
 // Runs `command`; returns false when it ended in an error that was then reported.
 bool runCommand(QWidget* owner, CommandOrigin origin, const std::function<void()>& command);
+
+// Shows the one message for `error`, owned by `owner`.
+void reportFailure(QWidget* owner, CommandOrigin origin, std::exception_ptr error);
+
+// The backstop: an error that escapes any event handler is reported as coming from a
+// window message ("Internal application error.") and the event loop goes on.
+class GuardedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override;
+};
 
 }  // namespace tav::ui

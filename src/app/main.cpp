@@ -1,11 +1,12 @@
-#include <QApplication>
-
-#include "app/main_frame.h"
+#include "app/command_guard.h"
+#include "app/tavrolin_app.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  tav::CTavrolinDoc doc;
-  tav::CMainFrame frame(doc);
-  frame.show();
-  return QApplication::exec();
+  tav::ui::GuardedApplication qapp(argc, argv);
+  // The command line is not looked at: a file named there is neither opened nor remembered.
+  tav::CTavrolinApp app;
+  if (!app.InitInstance()) return 1;
+  const int rc = QApplication::exec();
+  app.ExitInstance();
+  return rc;
 }

@@ -1,15 +1,272 @@
 #include "app/main_frame.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <array>
+
 #include "adjust/tavrolin_view.h"
+#include "app/command_guard.h"
+#include "app/prompter.h"
+#include "playerfile/open_rules.h"
+#include "rankings/rankings_command.h"
 
 namespace tav {
+namespace {
+
+struct Accelerator {
+  QKeyCombination key;
+  int command;
+};
+
+// Accelerator table 2. Edit and pane keys have no handler: in the form's fields they do nothing.
+const std::array<Accelerator, 14> kAccelerators{{
+    {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
+    {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
+    {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},
+    {Qt::CTRL | Qt::Key_P, ID_FILE_PRINT},
+    {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
+    {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO},
+    {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
+    {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT},
+    {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
+    {Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY},
+    {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},
+    {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
+    {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
+    {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
+}};
+
+const char* const kIndicatorTexts[3] = {"CAP", "NUM", "SCRL"};
+
+}  // namespace
 
 CMainFrame::CMainFrame(CTavrolinDoc& doc, QWidget* parent) : QMainWindow(parent), doc_(doc) {
+  setObjectName(QStringLiteral("CMainFrame"));
   view_ = new CTavrolinView(doc_, this);
   setCentralWidget(view_);
-  setWindowTitle(QStringLiteral("Tavrolin  - ") + QString::fromLatin1(doc_.m_title.c_str()));
+  createMenus();
+  createBars();
+
+  onCommand(ID_OPEN_PLAYER_FILE, [this] { OnOpenPlayerFile(); });
+  onCommand(ID_PLAYER_RANKINGS, [this] { OnPlayerRankings(this, doc_); });
+  onCommand(ID_APP_EXIT, [this] { close(); });
+  onCommand(ID_FILE_PRINT, [this] { view_->OnFilePrint(); });
+  // Save: the document has no content of its own and the player file is written in
+  // place, so there is nothing to save and no file is ever touched.
+  onCommand(ID_FILE_SAVE, [] {});
+
+  updateTitle();
+  // The main window turns its keys into commands before the focused control sees them.
+  qApp->installEventFilter(this);
 }
 
-void CMainFrame::OnOpenPlayerFile() {}
+CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }
+
+QAction* CMainFrame::commandAction(int id) {
+  QAction*& action = actions_[id];
+  if (!action) {
+    action = new QAction(this);
+    action->setData(id);
+  }
+  return action;
+}
+
+void CMainFrame::onCommand(int id, std::function<void()> handler) {
+  connect(commandAction(id), &QAction::triggered, this, [this, handler = std::move(handler)] {
+    ui::runCommand(this, ui::CommandOrigin::MenuOrKey, handler);
+  });
+}
+
+void CMainFrame::createMenus() {
+  const auto item = [this](QMenu* menu, int id, const QString& text, const QString& prompt) {
+    QAction* action = commandAction(id);
+    action->setText(text);
+    action->setStatusTip(prompt);
+    menu->addAction(action);
+  };
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setSeparatorsCollapsible(false);
+  file->addSeparator();
+  item(file, ID_OPEN_PLAYER_FILE, QStringLiteral("&Open"), QStringLiteral("open a file"));
+  item(file, ID_APP_EXIT, QStringLiteral("E&xit"), QStringLiteral("Quit the application; prompts to save documents"));
+
+  QMenu* player = menuBar()->addMenu(QStringLiteral("Player"));
+  item(player, ID_PLAYER_RANKINGS, QStringLiteral("Rankings"), QString());
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  item(help, ID_APP_ABOUT, QStringLiteral("&About Tavrolin..."),
+       QStringLiteral("Display program information, version number and copyright"));
+
+  // Back to "Ready" once no menu is open any more.
+  for (QMenu* menu : {file, player, help}) {
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        if (!qobject_cast<QMenu*>(QApplication::activePopupWidget())) showPrompt(QString());
+      });
+    });
+  }
+}
+
+void CMainFrame::createBars() {
+  // The tool bar shows no button: an empty strip along the top.
+  m_toolBar = new QToolBar(QStringLiteral("Toolbar"), this);
+  m_toolBar->setObjectName(QStringLiteral("toolBar"));
+  m_toolBar->setMovable(false);
+  m_toolBar->setFloatable(false);
+  m_toolBar->setMinimumHeight(QFontMetrics(font()).height() + 12);
+  addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+  messagePane_ = new QLabel(QString::fromLatin1(kReadyText));
+  messagePane_->setObjectName(QStringLiteral("messagePane"));
+  statusBar()->addWidget(messagePane_, 1);
+  for (int i = 0; i < 3; ++i) {
+    auto* pane = new QLabel;
+    pane->setObjectName(QString::fromLatin1(kIndicatorTexts[i]));
+    pane->setAlignment(Qt::AlignCenter);
+    pane->setFrameShape(QFrame::Panel);
+    pane->setFrameShadow(QFrame::Sunken);
+    pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 10);
+    statusBar()->addPermanentWidget(pane);
+    indicators_[i] = pane;
+  }
+  refreshIndicators(nullptr);
+}
+
+void CMainFrame::updateTitle() {
+  setWindowTitle(QString::fromLatin1(kMainTitle) + QStringLiteral(" - ") + QString::fromLocal8Bit(doc_.m_title.c_str()));
+}
+
+void CMainFrame::initialUpdate() {
+  view_->OnInitialUpdate();
+  fitToForm();
+}
+
+void CMainFrame::fitToForm() {
+  // Hold the form at its size while the window takes the size the bars need around it.
+  const QSize form = view_->formSize();
+  const QSize oldMin = view_->minimumSize();
+  view_->setMinimumSize(form);
+  layout()->activate();
+  resize(layout()->totalMinimumSize().expandedTo(QSize(form.width(), 0)));
+  view_->setMinimumSize(oldMin);
+}
+
+void CMainFrame::showPrompt(const QString& prompt) {
+  // While a menu is open an item without a prompt leaves the pane empty.
+  const bool menuOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+  messagePane_->setText(prompt.isEmpty() && !menuOpen ? QString::fromLatin1(kReadyText) : prompt);
+}
+
+void CMainFrame::refreshIndicators(const QKeyEvent* key) {
+  if (auto state = ui::queryLockState()) {
+    locks_ = *state;
+  } else if (key && key->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
+    // No word from the window system: follow the lock keys we see.
+    if (key->key() == Qt::Key_CapsLock) locks_.caps = !locks_.caps;
+    if (key->key() == Qt::Key_NumLock) locks_.num = !locks_.num;
+    if (key->key() == Qt::Key_ScrollLock) locks_.scroll = !locks_.scroll;
+  }
+  const bool on[3] = {locks_.caps, locks_.num, locks_.scroll};
+  for (int i = 0; i < 3; ++i) indicators_[i]->setText(on[i] ? QString::fromLatin1(kIndicatorTexts[i]) : QString());
+}
+
+int CMainFrame::commandForKey(const QKeyEvent& key) {
+  const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  const QKeyCombination combo(mods, Qt::Key(key.key()));
+  for (const auto& a : kAccelerators)
+    if (a.key == combo) return a.command;
+  return 0;
+}
+
+bool CMainFrame::ownsWidget(QObject* o) const {
+  auto* w = qobject_cast<QWidget*>(o);
+  return w && w->window() == this;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: {
+      auto* key = static_cast<QKeyEvent*>(e);
+      // A key reaches its window once, before it goes to a widget and up the parents.
+      if (watched->isWindowType() && e->type() != QEvent::ShortcutOverride &&
+          (key->key() == Qt::Key_CapsLock || key->key() == Qt::Key_NumLock || key->key() == Qt::Key_ScrollLock))
+        refreshIndicators(key);
+      if (!ownsWidget(watched)) break;
+      const int command = commandForKey(*key);
+      if (command == 0) break;
+      if (e->type() == QEvent::ShortcutOverride) {
+        // Claim the key so that it arrives as a key press, which we then take.
+        e->accept();
+        return true;
+      }
+      if (e->type() == QEvent::KeyPress) {
+        if (QAction* action = actions_.value(command)) action->trigger();
+      }
+      return true;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+bool CMainFrame::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::StatusTip:
+      showPrompt(static_cast<QStatusTipEvent*>(e)->tip());
+      return true;
+    case QEvent::WindowActivate:
+      refreshIndicators(nullptr);
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::event(e);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+  emit closing();
+  e->accept();
+}
+
+void CMainFrame::OnOpenPlayerFile() {
+  CTavrolinDoc& doc = GetActiveDocument();
+  // Closed before the chooser, so that Cancel leaves no player file open.
+  if (doc.m_bFileOpen) doc.closePlayerFile();
+
+  ui::OpenFileRequest request;
+  request.initialName = QStringLiteral("player*.lge");
+  request.filterName = QStringLiteral("player files (*.lge) ");
+  request.filterPattern = QStringLiteral(" *.lge ");
+  request.defaultSuffix = QStringLiteral("lea");
+  request.mustExist = false;
+  const auto chosen = ui::prompter().openFile(this, request);
+  if (!chosen) return;
+
+  const std::string path = QFile::encodeName(*chosen).toStdString();
+  OpenPrompts prompts;
+  prompts.confirmDefaultFile = [this] {
+    return ui::showMessage(this, QString::fromLatin1(kAskDefaultFileText.data(), kAskDefaultFileText.size()),
+                           ui::MsgButtons::YesNo, ui::MsgIcon::Question) == ui::MsgAnswer::Yes;
+  };
+  prompts.tellTeamFile = [this] {
+    ui::showMessage(this, QString::fromLatin1(kTeamFileText.data(), kTeamFileText.size()), ui::MsgButtons::Ok,
+                    ui::MsgIcon::Exclamation);
+  };
+  openChosenPlayerFile(doc, path, fileTitle(path), prompts);
+}
 
 }  // namespace tav

@@ -1,0 +1,35 @@
+#include "app/about_dlg.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace tav {
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("CAboutDlg"));
+  setWindowTitle(QStringLiteral("About Tavrolin"));
+
+  auto* icon = new QLabel(this);
+  icon->setPixmap(windowIcon().pixmap(32, 32));
+  auto* text = new QLabel(QStringLiteral("Tavrolin Version 1.0\nGlobal league player file editor"), this);
+
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(icon, 0, Qt::AlignTop);
+  row->addWidget(text, 1);
+  row->addWidget(ok, 0, Qt::AlignTop);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(row);
+  // The template's 217 x 55 dialog units at 8 points.
+  const QFontMetrics fm(font());
+  setMinimumSize(217 * fm.averageCharWidth() / 4, 55 * fm.height() / 8);
+}
+
+}  // namespace tav

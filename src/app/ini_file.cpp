@@ -1,0 +1,189 @@
+#include "app/ini_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace tav {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+// The section a "[name]" line opens, if it is one.
+std::optional<std::string_view> sectionOf(std::string_view line) {
+  line = trim(line);
+  if (line.size() < 2 || line.front() != '[') return std::nullopt;
+  const auto close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return trim(line.substr(1, close - 1));
+}
+
+bool isComment(std::string_view line) {
+  line = trim(line);
+  return !line.empty() && line.front() == ';';
+}
+
+// The key of a "key=value" line, if it is one.
+std::optional<std::string_view> keyOf(std::string_view line) {
+  if (isComment(line) || sectionOf(line)) return std::nullopt;
+  const auto eq = line.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return trim(line.substr(0, eq));
+}
+
+// Like the profile reader of old: optional sign and leading digits, anything else 0.
+int parseProfileInt(std::string_view text) {
+  long value = 0;
+  bool negative = false;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > 1'000'000'000) break;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+}  // namespace
+
+IniFile::IniFile(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines_.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+std::optional<std::string> IniFile::get(std::string_view section, std::string_view key) const {
+  bool inSection = false;
+  for (const auto& line : lines_) {
+    if (auto s = sectionOf(line)) {
+      // The first section of that name holds the entries.
+      if (inSection) return std::nullopt;
+      inSection = sameName(*s, section);
+      continue;
+    }
+    if (!inSection) continue;
+    if (auto k = keyOf(line); k && sameName(*k, key)) return std::string(trim(std::string_view(line).substr(line.find('=') + 1)));
+  }
+  return std::nullopt;
+}
+
+void IniFile::set(std::string_view section, std::string_view key, std::string_view value) {
+  std::string entry = std::string(key) + "=" + std::string(value);
+  std::optional<std::size_t> sectionLine;
+  std::size_t lastEntry = 0;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (auto s = sectionOf(lines_[i])) {
+      if (sectionLine) break;
+      if (sameName(*s, section)) sectionLine = lastEntry = i;
+      continue;
+    }
+    if (!sectionLine) continue;
+    if (!trim(lines_[i]).empty()) lastEntry = i;
+    if (auto k = keyOf(lines_[i]); k && sameName(*k, key)) {
+      lines_[i] = entry;
+      return;
+    }
+  }
+  if (sectionLine) {
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastEntry + 1), entry);
+    return;
+  }
+  if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
+  lines_.push_back("[" + std::string(section) + "]");
+  lines_.push_back(entry);
+}
+
+std::string IniFile::text() const {
+  std::string out;
+  for (const auto& line : lines_) out += line + "\n";
+  return out;
+}
+
+void AppSettings::addRecentFile(const std::string& path) {
+  auto end = recentFiles.end() - 1;  // the oldest drops out unless the path is already listed
+  if (auto it = std::find(recentFiles.begin(), recentFiles.end(), path); it != recentFiles.end()) end = it;
+  std::move_backward(recentFiles.begin(), end, end + 1);
+  recentFiles.front() = path;
+}
+
+std::filesystem::path iniFilePath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) return std::filesystem::path(xdg) / kIniFileName;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : ".") / ".config" / kIniFileName;
+}
+
+namespace {
+
+std::optional<std::string> readText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string recentKey(int i) { return "File" + std::to_string(i + 1); }
+
+}  // namespace
+
+AppSettings loadSettings(const std::filesystem::path& ini) {
+  AppSettings settings;
+  const auto text = readText(ini);
+  if (!text) return settings;
+  const IniFile file(*text);
+  for (int i = 0; i < kRecentFileCount; ++i)
+    settings.recentFiles[static_cast<std::size_t>(i)] = file.get(kRecentSection, recentKey(i)).value_or("");
+  settings.previewPages = parseProfileInt(file.get(kSettingsSection, kPreviewPagesKey).value_or(""));
+  return settings;
+}
+
+bool saveSettings(const std::filesystem::path& ini, const AppSettings& settings) {
+  int recentToWrite = 0;
+  while (recentToWrite < kRecentFileCount && !settings.recentFiles[static_cast<std::size_t>(recentToWrite)].empty())
+    ++recentToWrite;
+  if (recentToWrite == 0 && settings.previewPages == 0) return true;
+
+  IniFile file(readText(ini).value_or(""));
+  for (int i = 0; i < recentToWrite; ++i)
+    file.set(kRecentSection, recentKey(i), settings.recentFiles[static_cast<std::size_t>(i)]);
+  if (settings.previewPages != 0) file.set(kSettingsSection, kPreviewPagesKey, std::to_string(settings.previewPages));
+
+  std::error_code ec;
+  if (ini.has_parent_path()) std::filesystem::create_directories(ini.parent_path(), ec);
+  const auto temp = std::filesystem::path(ini).concat(".tmp" + std::to_string(::getpid()));
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << file.text();
+    out.flush();
+    if (!out) {
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(temp, ini, ec);
+  if (!ec) return true;
+  std::filesystem::remove(temp, ec);
+  return false;
+}
+
+}  // namespace tav

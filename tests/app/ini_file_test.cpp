@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/ini_file.h"
+#include "fixtures.h"
+
+namespace tav {
+namespace {
+
+std::string readText(const std::filesystem::path& p) {
+  auto bytes = fixtures::readFile(p);
+  return {bytes.begin(), bytes.end()};
+}
+void writeText(const std::filesystem::path& p, const std::string& text) {
+  fixtures::writeFile(p, {text.begin(), text.end()});
+}
+
+TEST(IniFile, SavesLiteralSectionsAndReadsThemBack) {
+  fixtures::TempDir dir;
+  const auto ini = dir / "sub" / "Tavrolin.ini";
+  AppSettings s;
+  s.addRecentFile("/home/a/one.lge");
+  s.addRecentFile("/home/a/two words.lge");
+  s.previewPages = 2;
+  ASSERT_TRUE(saveSettings(ini, s));
+  EXPECT_EQ(readText(ini),
+            "[Recent File List]\nFile1=/home/a/two words.lge\nFile2=/home/a/one.lge\n\n[Settings]\nPreviewPages=2\n");
+  const AppSettings back = loadSettings(ini);
+  EXPECT_EQ(back.recentFiles, s.recentFiles);
+  EXPECT_EQ(back.previewPages, 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sub"), {}), 1) << "no temporary file left";
+}
+
+TEST(IniFile, NothingToWriteCreatesNoFile) {
+  fixtures::TempDir dir;
+  EXPECT_TRUE(saveSettings(dir / "Tavrolin.ini", AppSettings{}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Tavrolin.ini"));
+  // An unused first entry hides the ones after it.
+  AppSettings gap;
+  gap.recentFiles[1] = "/x.lge";
+  EXPECT_TRUE(saveSettings(dir / "Tavrolin.ini", gap));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Tavrolin.ini"));
+}
+
+TEST(IniFile, KeepsOtherContentAndRewritesOnlyOurEntries) {
+  fixtures::TempDir dir;
+  const auto ini = dir / "Tavrolin.ini";
+  writeText(ini,
+            "; kept\n[other]\nFile1=not ours\n[recent file list]\r\nfile1 = /old/a.lge\r\nFile3=/old/c.lge\r\n"
+            "Extra=1\r\n\r\n[Settings]\nPreviewPages=0\nZoom=3\n");
+  AppSettings s = loadSettings(ini);
+  EXPECT_EQ(s.recentFiles[0], "/old/a.lge");
+  EXPECT_EQ(s.recentFiles[1], "");
+  EXPECT_EQ(s.recentFiles[2], "/old/c.lge");
+  s.addRecentFile("/new/b.lge");  // File1 b, File2 a, File3 empty, File4 c
+  ASSERT_TRUE(saveSettings(ini, s));
+  EXPECT_EQ(readText(ini),
+            "; kept\n[other]\nFile1=not ours\n[recent file list]\r\nFile1=/new/b.lge\nFile3=/old/c.lge\r\n"
+            "Extra=1\r\nFile2=/old/a.lge\n\r\n[Settings]\nPreviewPages=0\nZoom=3\n");
+}
+
+TEST(IniFile, PreviewPagesReadsLeadingDigits) {
+  fixtures::TempDir dir;
+  struct Case { const char* value; int want; };
+  for (auto c : {Case{"3", 3}, Case{" 12pages", 12}, Case{"-1", -1}, Case{"x", 0}, Case{"", 0}}) {
+    writeText(dir / "t.ini", std::string("[Settings]\nPreviewPages=") + c.value + "\n");
+    EXPECT_EQ(loadSettings(dir / "t.ini").previewPages, c.want) << c.value;
+  }
+  EXPECT_EQ(loadSettings(dir / "missing.ini").previewPages, 0);
+}
+
+TEST(IniFile, RecentListMovesAPathToTheHeadAndDropsTheOldest) {
+  AppSettings s;
+  for (auto p : {"a", "b", "c", "d", "e"}) s.addRecentFile(p);
+  EXPECT_EQ(s.recentFiles, (std::array<std::string, 4>{"e", "d", "c", "b"}));
+  s.addRecentFile("c");
+  EXPECT_EQ(s.recentFiles, (std::array<std::string, 4>{"c", "e", "d", "b"}));
+  s.addRecentFile("c");
+  EXPECT_EQ(s.recentFiles, (std::array<std::string, 4>{"c", "e", "d", "b"}));
+}
+
+TEST(IniFile, LivesInTheConfigDirectory) {
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+  EXPECT_EQ(iniFilePath(), std::filesystem::path("/tmp/cfg/Tavrolin.ini"));
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(iniFilePath().filename(), "Tavrolin.ini");
+  EXPECT_EQ(iniFilePath().parent_path().filename(), ".config");
+  if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace tav

@@ -1,0 +1,274 @@
+// The main window as the user meets it: start-up, menus, keys, status bar, the
+// framework's New and Open, the About box, the dialog colours and the ini file at exit.
+
+#include <QClipboard>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "adjust/tavrolin_view.h"
+#include "app/about_dlg.h"
+#include "app/lock_state.h"
+#include "scripted_prompter.h"
+#include "shell_fixture.h"
+
+using namespace tav;
+using tav::test::menuCommand;
+using tav::test::Shell;
+
+namespace {
+const QString kStartTitle = QStringLiteral("Tavrolin  - global league editor ");
+}
+
+class ShellTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void startsWithTitleReadyAndEmptyBars() {
+    Shell s;
+    CMainFrame* f = s.frame();
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->windowTitle(), kStartTitle);
+    QCOMPARE(f->pos(), QPoint(0, 0));
+    QCOMPARE(f->messagePane()->text(), QStringLiteral("Ready"));
+    QVERIFY(f->toolBar()->isVisible());
+    QVERIFY(f->toolBar()->actions().isEmpty());
+    QVERIFY(f->toolBar()->height() > 0);
+    QVERIFY(!s.doc().m_bFileOpen);
+    QCOMPARE(f->view()->size(), f->view()->formSize());
+  }
+
+  void menusHoldTheirItemsInOrder() {
+    Shell s;
+    QStringList seen;
+    for (QAction* top : s.frame()->menuBar()->actions()) {
+      QStringList items;
+      for (QAction* a : top->menu()->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+      seen << top->text() + ": " + items.join(QStringLiteral(", "));
+    }
+    QCOMPARE(seen, (QStringList{"&File: -, &Open, E&xit", "Player: Rankings", "&Help: &About Tavrolin..."}));
+  }
+
+  void menuItemsShowTheirPromptsWhileHighlighted() {
+    Shell s;
+    CMainFrame* f = s.frame();
+    QTest::keyClick(f, Qt::Key_F, Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QCOMPARE(menu->activeAction()->text(), QStringLiteral("&Open"));  // opened by key: first item lit
+    QCOMPARE(f->messagePane()->text(), QStringLiteral("open a file"));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QCOMPARE(f->messagePane()->text(), QStringLiteral("Quit the application; prompts to save documents"));
+    QTest::keyClick(menu, Qt::Key_Right);  // on to Player: Rankings has no prompt
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QCOMPARE(menu->activeAction()->text(), QStringLiteral("Rankings"));
+    QCOMPARE(f->messagePane()->text(), QString());
+    QTest::keyClick(menu, Qt::Key_Right);
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QTest::keyClick(menu, Qt::Key_Down);
+    QCOMPARE(f->messagePane()->text(), QStringLiteral("Display program information, version number and copyright"));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTest::keyClick(f->menuBar(), Qt::Key_Escape);
+    QTRY_COMPARE(f->messagePane()->text(), QStringLiteral("Ready"));
+  }
+
+  void lockIndicatorsFollowTheKeyboard() {
+    Shell s;
+    CMainFrame* f = s.frame();
+    const auto shown = [f] { return QStringList{f->indicator(0)->text(), f->indicator(1)->text(), f->indicator(2)->text()}; };
+
+    // With word from the window system, the panes show what it says.
+    ui::LockState state{true, false, true};
+    ui::setLockStateQuery([&state] { return std::optional(state); });
+    QTest::keyClick(f->windowHandle(), Qt::Key_CapsLock);
+    QCOMPARE(shown(), (QStringList{"CAP", "", "SCRL"}));
+    state = {false, true, false};
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(f, &activate);
+    QCOMPARE(shown(), (QStringList{"", "NUM", ""}));
+
+    // Without it, each lock key press toggles its pane.
+    ui::setLockStateQuery([] { return std::optional<ui::LockState>(); });
+    QTest::keyClick(f->windowHandle(), Qt::Key_NumLock);
+    QTest::keyClick(f->windowHandle(), Qt::Key_ScrollLock);
+    QTest::keyClick(f->windowHandle(), Qt::Key_CapsLock);
+    QCOMPARE(shown(), (QStringList{"CAP", "", "SCRL"}));
+    ui::setLockStateQuery({});
+  }
+
+  void altFThenOAsksForAPlayerFile() {
+    Shell s;
+    test::ScriptedPrompter p;
+    QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
+    QCOMPARE(p.fileRequests.size(), size_t(1));
+    const auto& r = p.fileRequests[0];
+    QCOMPARE(r.initialName, QStringLiteral("player*.lge"));
+    QCOMPARE(r.filterName, QStringLiteral("player files (*.lge) "));
+    QCOMPARE(r.filterPattern, QStringLiteral(" *.lge "));
+    QCOMPARE(r.defaultSuffix, QStringLiteral("lea"));
+    QVERIFY(!r.mustExist);
+    QVERIFY(r.title.isEmpty());
+  }
+
+  void altFThenXEndsAndWritesTheIni() {
+    Shell s("[Recent File List]\nFile1=/leagues/a.lge\nFile2=/leagues/b.lge\n[Settings]\nPreviewPages=2\n");
+    test::ScriptedPrompter p;
+    fixtures::writeFile(s.config / "player01.lge", fixtures::leagueBytes(fixtures::sampleLeague(3)));
+    p.files = {QString::fromStdString((s.config / "player01.lge").string())};
+    QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
+    QVERIFY(s.doc().m_bFileOpen);
+    std::filesystem::remove(s.iniPath());
+
+    QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_X));
+    QVERIFY(!s.frame()->isVisible());
+    QVERIFY(!s.doc().m_bFileOpen);
+    QVERIFY(!s.doc().m_file.isOpen());
+    QCOMPARE(test::fileText(s.iniPath()),
+             std::string("[Recent File List]\nFile1=/leagues/a.lge\nFile2=/leagues/b.lge\n\n[Settings]\nPreviewPages=2\n"));
+  }
+
+  void closingWithNothingToRememberWritesNoIni() {
+    Shell s;
+    s.frame()->close();
+    QVERIFY(!std::filesystem::exists(s.iniPath()));
+  }
+
+  void ctrlOSetsTheTitleAndTheRecentFiles() {
+    Shell s("[Recent File List]\nFile1=/leagues/a.lge\n");
+    test::ScriptedPrompter p;
+    const auto league = s.config / "player01.lge";
+    const auto other = s.config / "notes.txt";
+    fixtures::writeFile(league, fixtures::leagueBytes(fixtures::sampleLeague(3)));
+    fixtures::writeFile(other, {'x'});
+    p.files = {QString::fromStdString(league.string())};
+    QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
+    QVERIFY(s.doc().m_bFileOpen);
+    const auto before = fixtures::readFile(other);
+
+    p.files = {QString::fromStdString(other.string())};
+    QTest::keyClick(s.frame(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(p.fileRequests.back().title, QStringLiteral("File Open"));
+    QCOMPARE(p.fileRequests.back().filterName, QStringLiteral("All Files (*.*)"));
+    QVERIFY(p.fileRequests.back().mustExist);
+    QCOMPARE(s.title(), QStringLiteral("Tavrolin  - notes.txt"));
+    QCOMPARE(s.app->settings().recentFiles[0], other.string());
+    QCOMPARE(s.app->settings().recentFiles[1], std::string("/leagues/a.lge"));
+    QVERIFY(s.doc().m_bFileOpen);  // the player file stays open
+    QCOMPARE(fixtures::readFile(other), before);
+    QCOMPARE(s.frame()->view()->size(), s.frame()->view()->formSize());
+
+    // A file that cannot be opened changes nothing.
+    p.files = {QString::fromStdString((s.config / "gone.txt").string())};
+    QTest::keyClick(s.frame(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(p.texts(), QStringList{"Failed to open document."});
+    QCOMPARE(s.title(), QStringLiteral("Tavrolin  - notes.txt"));
+
+    // Ctrl+N: the default title again, the player file still open.
+    QTest::keyClick(s.frame(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(s.title(), kStartTitle);
+    QVERIFY(s.doc().m_bFileOpen);
+
+    s.frame()->close();
+    QCOMPARE(test::fileText(s.iniPath()),
+             "[Recent File List]\nFile1=" + other.string() + "\nFile2=/leagues/a.lge\n");
+  }
+
+  void ctrlSTouchesNoFile() {
+    Shell s;
+    test::ScriptedPrompter p;
+    const auto league = s.config / "player01.lge";
+    const auto bytes = fixtures::leagueBytes(fixtures::sampleLeague(4));
+    fixtures::writeFile(league, bytes);
+    p.files = {QString::fromStdString(league.string())};
+    QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
+    QTest::keyClick(s.frame(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(fixtures::readFile(league), bytes);
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(s.config.path()), {}), 1);
+    QVERIFY(p.messages.empty());
+  }
+
+  void editAndPaneKeysDoNothingInAFieldOfTheForm() {
+    Shell s;
+    auto* edit = new QLineEdit(s.frame()->view());
+    edit->show();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QApplication::clipboard()->setText(QStringLiteral("zz"));
+    QTest::keyClicks(edit, QStringLiteral("45"));
+    edit->selectAll();
+    struct Key { Qt::Key key; Qt::KeyboardModifiers mods; };
+    for (auto k : {Key{Qt::Key_X, Qt::ControlModifier}, Key{Qt::Key_C, Qt::ControlModifier},
+                   Key{Qt::Key_V, Qt::ControlModifier}, Key{Qt::Key_Z, Qt::ControlModifier},
+                   Key{Qt::Key_Delete, Qt::ShiftModifier}, Key{Qt::Key_Insert, Qt::ShiftModifier},
+                   Key{Qt::Key_Insert, Qt::ControlModifier}, Key{Qt::Key_Backspace, Qt::AltModifier},
+                   Key{Qt::Key_F6, Qt::NoModifier}, Key{Qt::Key_F6, Qt::ShiftModifier}}) {
+      QTest::keyClick(edit, k.key, k.mods);
+      QCOMPARE(edit->text(), QStringLiteral("45"));
+      QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("zz"));
+      QVERIFY(edit->hasFocus());
+    }
+    QTest::keyClick(edit, Qt::Key_7);  // other keys still reach the field
+    QCOMPARE(edit->text(), QStringLiteral("7"));
+  }
+
+  void editKeysWorkInModalDialogs() {
+    Shell s;
+    QDialog dialog(s.frame());
+    auto* edit = new QLineEdit(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    edit->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("12"));
+  }
+
+  void aboutBoxOpensOverTheMainWindow() {
+    Shell s;
+    test::ScriptedPrompter p;
+    QString caption;
+    p.onDialog = [&caption](QDialog& d) {
+      caption = d.windowTitle();
+      auto* ok = d.findChild<QPushButton*>();
+      QTest::mouseClick(ok, Qt::LeftButton);
+      return d.result();
+    };
+    QVERIFY(menuCommand(s.frame(), Qt::Key_H, Qt::Key_A));
+    QCOMPARE(p.dialogs, 1);
+    QCOMPARE(caption, QStringLiteral("About Tavrolin"));
+  }
+
+  void dialogsAreGreyAndTheMainWindowIsNot() {
+    Shell s;
+    const QColor grey(192, 192, 192);
+    QMessageBox box(s.frame());
+    box.setText(QStringLiteral("x"));
+    QFileDialog files(s.frame());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    CAboutDlg about(s.frame());
+    for (QWidget* dialog : std::initializer_list<QWidget*>{&box, &files, &about}) {
+      dialog->ensurePolished();  // as when it is shown
+      QCOMPARE(dialog->palette().color(QPalette::Window), grey);
+      QCOMPARE(dialog->palette().color(QPalette::WindowText), QColor(Qt::black));
+      for (auto* child : dialog->findChildren<QLabel*>()) QCOMPARE(child->palette().color(QPalette::Window), grey);
+      for (auto* child : dialog->findChildren<QPushButton*>()) {
+        QCOMPARE(child->palette().color(QPalette::Button), grey);
+        QCOMPARE(child->palette().color(QPalette::ButtonText), QColor(Qt::black));
+      }
+    }
+    QCOMPARE(s.frame()->palette(), QApplication::palette());
+    QCOMPARE(s.frame()->view()->palette(), QApplication::palette());
+  }
+};
+
+QTEST_MAIN(ShellTest)
+#include "shell_test.moc"
