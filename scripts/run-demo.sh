@@ -1,5 +1,23 @@
 #!/usr/bin/env bash
-# Starts Tavrolin in the demo folder (filled in with the fixture maker).
+# Prepares the demo folder with sample league files and starts Tavrolin there, so that
+# File/Open shows them: player01.lge to edit, team01.lge to see the refusal of team
+# files, DEFPLYRS.LGE to see the question before the league's default file.
 set -euo pipefail
-build=${1:-build}
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-build}" && pwd)"
+demo="$root/demo"
+fixture="$build/tests/support/tavrolin-fixture"
+
+mkdir -p "$demo"
+# The demo's files are regenerated only when missing, so edits survive until deleted.
+[ -e "$demo/player01.lge" ] || "$fixture" "$demo/player01.lge" --players 300 --seed 1 --partial 40
+[ -e "$demo/team01.lge" ] || "$fixture" "$demo/team01.lge" --players 45 --seed 2
+[ -e "$demo/DEFPLYRS.LGE" ] || "$fixture" "$demo/DEFPLYRS.LGE" --players 200 --seed 3
+
+cd "$demo"
+echo "Demo league files in $demo"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: starting Tavrolin on a virtual one (xvfb-run); nothing will appear on screen."
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$build/src/app/tavrolin"
+fi
 exec "$build/src/app/tavrolin"

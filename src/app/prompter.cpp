@@ -1,6 +1,9 @@
 #include "app/prompter.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -8,6 +11,30 @@
 
 namespace tav::ui {
 namespace {
+
+bool hasWildcards(const QString& name) {
+  return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+// As on the old platform: a name with wildcards, typed or given at the start, lists the
+// files it matches instead of being taken as the chosen file.
+class ChooserDialog final : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void listMatching(const QString& pattern) {
+    if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters({pattern});
+  }
+
+  void accept() override {
+    const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name && hasWildcards(name->text()) && !name->text().contains(QLatin1Char('/'))) {
+      listMatching(name->text().trimmed());
+      return;
+    }
+    QFileDialog::accept();
+  }
+};
 
 class RealPrompter final : public Prompter {
  public:
@@ -41,15 +68,19 @@ class RealPrompter final : public Prompter {
 
   std::optional<QString> openFile(QWidget* owner, const OpenFileRequest& request) override {
     // Our own dialog rather than the desktop's, so that it takes the program's dialog colours.
-    QFileDialog dialog(owner, request.title);
+    ChooserDialog dialog(owner, request.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilter(request.filterName + "(" + request.filterPattern + ")");
+    // Qt trims the entry's name; show it as given, blanks and all.
+    if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); types && types->count() == 1)
+      types->setItemText(0, request.filterName);
     if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.selectFile(request.initialName);
+    if (hasWildcards(request.initialName)) dialog.listMatching(request.initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
   }

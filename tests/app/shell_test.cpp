@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -255,7 +257,9 @@ class ShellTest : public QObject {
     QFileDialog files(s.frame());
     files.setOption(QFileDialog::DontUseNativeDialog);
     CAboutDlg about(s.frame());
-    for (QWidget* dialog : std::initializer_list<QWidget*>{&box, &files, &about}) {
+    QPrinter printer;
+    QPrintDialog print(&printer, s.frame());
+    for (QWidget* dialog : std::initializer_list<QWidget*>{&box, &files, &about, &print}) {
       dialog->ensurePolished();  // as when it is shown
       QCOMPARE(dialog->palette().color(QPalette::Window), grey);
       QCOMPARE(dialog->palette().color(QPalette::WindowText), QColor(Qt::black));

@@ -1,0 +1,105 @@
+// File/Open through the real menu: the chooser, the question before the league's default
+// file, the refusal of team files, a file that is not there, and Cancel.
+
+#include <QTest>
+
+#include "scripted_prompter.h"
+#include "shell_fixture.h"
+
+using namespace tav;
+using tav::test::menuCommand;
+using tav::test::Shell;
+
+namespace {
+const QString kAsk = QStringLiteral("Are you sure you want to edit default league player file?");
+const QString kTeam = QStringLiteral("Pick a playerxx.lge file not a teamxx.lge file ");
+}  // namespace
+
+class OpenPlayerFileTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void titleRules_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("answer");  // MsgAnswer for the question, if one comes
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("message");
+    const int yes = int(ui::MsgAnswer::Yes), no = int(ui::MsgAnswer::No);
+    QTest::newRow("default file, Yes") << "DEFPLYRS.LGE" << yes << true << kAsk;
+    QTest::newRow("default file, No") << "DEFPLYRS.LGE" << no << false << kAsk;
+    QTest::newRow("default file in small letters") << "defplyrs.lge" << no << true << QString();
+    QTest::newRow("team file") << "TEAM01.LGE" << yes << false << kTeam;
+    QTest::newRow("just T") << "T.LGE" << yes << false << kTeam;
+    QTest::newRow("T before player") << "TPLAYERS.LGE" << yes << false << kTeam;
+    QTest::newRow("small t") << "team01.lge" << no << true << QString();
+    QTest::newRow("player file") << "player01.lge" << no << true << QString();
+    QTest::newRow("missing file") << "player99.lge" << no << false << QString();
+  }
+
+  void titleRules() {
+    QFETCH(QString, name);
+    QFETCH(int, answer);
+    QFETCH(bool, open);
+    QFETCH(QString, message);
+    Shell s("[Recent File List]\nFile1=/leagues/a.lge\n");
+    test::ScriptedPrompter p;
+    const auto bytes = fixtures::leagueBytes(fixtures::sampleLeague(5));
+    for (auto n : {"DEFPLYRS.LGE", "defplyrs.lge", "TEAM01.LGE", "T.LGE", "TPLAYERS.LGE", "team01.lge", "player01.lge"})
+      fixtures::writeFile(s.config / n, bytes);
+    const auto path = s.config / name.toStdString();
+    p.files = {QString::fromStdString(path.string())};
+    p.answers = {ui::MsgAnswer(answer)};
+
+    QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
+    QCOMPARE(s.doc().m_bFileOpen, open);
+    QCOMPARE(s.doc().m_file.isOpen(), open);
+    QCOMPARE(p.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty()) {
+      const auto& m = p.messages.front();
+      QCOMPARE(m.owner, static_cast<QWidget*>(s.frame()));
+      QCOMPARE(m.buttons, message == kAsk ? ui::MsgButtons::YesNo : ui::MsgButtons::Ok);
+      QCOMPARE(m.icon, message == kAsk ? ui::MsgIcon::Question : ui::MsgIcon::Exclamation);
+    }
+    if (open) {
+      QCOMPARE(s.doc().m_file.tell(), 0);
+      QCOMPARE(s.doc().m_file.recordCount(), 5u);
+    }
+    // Nothing else changes: titles, recent files, the file's bytes; nothing is created.
+    QCOMPARE(s.title(), QStringLiteral("Tavrolin  - global league editor "));
+    QCOMPARE(s.app->settings().recentFiles[0], std::string("/leagues/a.lge"));
+    QCOMPARE(s.app->settings().recentFiles[1], std::string());
+    if (std::filesystem::exists(path)) QCOMPARE(fixtures::readFile(path), bytes);
+    else QVERIFY(!std::filesystem::exists(path));
+  }
+
+  void cancelLeavesNoFileOpen() {
+    Shell s;
+    test::ScriptedPrompter p;
+    const auto league = s.config / "player01.lge";
+    fixtures::writeFile(league, fixtures::leagueBytes(fixtures::sampleLeague(2)));
+    p.files = {QString::fromStdString(league.string()), QString()};
+    QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
+    QVERIFY(s.doc().m_bFileOpen);
+    QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
+    QCOMPARE(p.fileRequests.size(), size_t(2));
+    QVERIFY(!s.doc().m_bFileOpen);
+    QVERIFY(!s.doc().m_file.isOpen());
+    QVERIFY(p.messages.empty());
+  }
+
+  void openingAnotherFileClosesTheFirst() {
+    Shell s;
+    test::ScriptedPrompter p;
+    fixtures::writeFile(s.config / "player01.lge", fixtures::leagueBytes(fixtures::sampleLeague(2)));
+    fixtures::writeFile(s.config / "player02.lge", fixtures::leagueBytes(fixtures::sampleLeague(3)));
+    p.files = {QString::fromStdString((s.config / "player01.lge").string()),
+               QString::fromStdString((s.config / "player02.lge").string())};
+    QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
+    QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
+    QVERIFY(s.doc().m_bFileOpen);
+    QCOMPARE(s.doc().m_file.path(), (s.config / "player02.lge").string());
+    QCOMPARE(s.doc().m_file.recordCount(), 3u);
+  }
+};
+
+QTEST_MAIN(OpenPlayerFileTest)
+#include "open_player_file_test.moc"
