@@ -1,0 +1,107 @@
+#include "cli/cli.h"
+
+#include <array>
+#include <functional>
+#include <new>
+
+#include "cli/cli_error.h"
+#include "cli/commands.h"
+#include "playerfile/player_file.h"
+
+#ifndef TAVROLIN_VERSION
+#define TAVROLIN_VERSION "unknown"
+#endif
+
+namespace tav::cli {
+namespace {
+
+struct Command {
+  CommandSyntax syntax;
+  std::string_view usage;
+  std::string_view help;
+  std::function<void(const ParsedArgs&, std::ostream&)> run;
+};
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> table{
+      {{"info", {"FILE"}, {"format"}, {}},
+       "info   FILE [--format table|json]",
+       "The league at a glance: records, trailing bytes, players per position, and what to know\n"
+       "before editing (numbers that differ from the index, stray positions and statuses,\n"
+       "ratings outside 20..99 by slot).\n",
+       runInfo},
+      {{"export", {"FILE"}, {"format"}, {}},
+       "export FILE [--format csv|json]",
+       "Every record to standard output: index, number, status, names, rankable, position code and\n"
+       "name, and the twenty ratings (SLOT16..SLOT19 mean what the position's group says).\n",
+       runExport},
+      {{"import", {"FILE", "CSV"}, {}, {"dry-run", "yes"}},
+       "import FILE CSV [--dry-run] [--yes]",
+       "Writes the ratings of a CSV shaped like the export back, held within 20..99, only where they\n"
+       "differ. Any bad row refuses the whole CSV before anything is written.\n",
+       runImport},
+      {{"diff", {"OLD", "NEW"}, {"format"}, {}},
+       "diff   OLD NEW [--format table|csv|json]",
+       "The rating changes between two copies of a league of the same length, and the records\n"
+       "whose other bytes differ.\n",
+       runDiff},
+      {{"set", {"FILE"}, {"record", "rating", "value"}, {"yes"}},
+       "set    FILE --record I --rating R --value N [--yes]",
+       "Writes one rating of record I, held within 20..99. R is a slot 0..19 or a rating name as it\n"
+       "applies to that record's position.\n",
+       runSet},
+  };
+  return table;
+}
+
+constexpr std::string_view kCommonHelp =
+    "\nP: a position name (QUARTERBACK), its check-box label (QB) or its code 0..16, any case.\n"
+    "Writing commands refuse a file whose name begins with \"T\" (a team file) and write\n"
+    "DEFPLYRS.LGE only with --yes. Exit status: 0 success, 1 a file cannot be opened, read or\n"
+    "written, 2 bad usage or bad input.\n";
+
+void printUsage(std::ostream& out) {
+  out << "usage: tavrolin-cli COMMAND ...\n\n";
+  for (const auto& c : commands()) out << "  tavrolin-cli " << c.usage << '\n';
+  out << "  tavrolin-cli --help | --version, and COMMAND --help\n" << kCommonHelp;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    if (args.empty()) usageError("no command given (try --help)");
+    const std::string& name = args.front();
+    if (name == "--help" || name == "-h" || name == "help") {
+      printUsage(out);
+      return kExitOk;
+    }
+    if (name == "--version") {
+      out << "tavrolin-cli " << TAVROLIN_VERSION << '\n';
+      return kExitOk;
+    }
+    for (const auto& c : commands()) {
+      if (c.syntax.name != name) continue;
+      const ParsedArgs parsed = parseArgs(c.syntax, {args.begin() + 1, args.end()});
+      if (parsed.help) {
+        out << "usage: tavrolin-cli " << c.usage << "\n\n" << c.help << kCommonHelp;
+        return kExitOk;
+      }
+      c.run(parsed, out);
+      out.flush();
+      return kExitOk;
+    }
+    usageError("unknown command \"" + name + "\" (try --help)");
+  } catch (const CliError& e) {
+    err << "tavrolin-cli: " << e.what() << '\n';
+    return e.status();
+  } catch (const FileError& e) {
+    err << "tavrolin-cli: " << e.what() << '\n';
+    return kExitFile;
+  } catch (const std::bad_alloc&) {
+    err << "tavrolin-cli: Insufficient memory to perform operation.\n";
+    return kExitFile;
+  }
+}
+
+}  // namespace tav::cli

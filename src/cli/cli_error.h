@@ -1,0 +1,25 @@
+#pragma once
+// How a command fails: one line for standard error and the exit status scripts test.
+
+#include <stdexcept>
+#include <string>
+
+namespace tav::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFile = 1;   // a file cannot be opened, read or written
+inline constexpr int kExitUsage = 2;  // bad usage or bad input
+
+class CliError : public std::runtime_error {
+ public:
+  CliError(int status, const std::string& message) : std::runtime_error(message), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+[[noreturn]] inline void usageError(const std::string& message) { throw CliError(kExitUsage, message); }
+[[noreturn]] inline void fileError(const std::string& message) { throw CliError(kExitFile, message); }
+
+}  // namespace tav::cli

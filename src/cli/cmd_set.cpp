@@ -1,0 +1,38 @@
+// set: one rating of one record, written the way the rankings dialog writes a typed rating.
+#include <algorithm>
+
+#include "cli/cli_error.h"
+#include "cli/commands.h"
+#include "cli/league.h"
+
+namespace tav::cli {
+
+void runSet(const ParsedArgs& args, std::ostream& out) {
+  const std::string& path = args.operands[0];
+  const std::string& recordText = args.required("record");
+  const std::string& ratingText = args.required("rating");
+  const auto value = parseInteger(args.required("value"), 0, 65535, "--value");
+  checkMayWrite(path, args.flag("yes"));
+
+  PlayerFile file;
+  openForWriting(file, path);
+  const auto count = file.recordCount();
+  if (count == 0) usageError(path + ": holds no records");
+  const auto index = parseInteger(recordText, 0, static_cast<long long>(count) - 1, "--record");
+  PlayerRecord buffer;
+  file.seekRecord(index);
+  file.readNext(buffer);
+  const int slot = resolveRating(ratingText, groupOf(buffer), "--rating");
+  const int oldValue = buffer.rating(slot);
+  const int held = static_cast<int>(std::clamp<long long>(value, kRatingMin, kRatingMax));
+  if (held != oldValue) {
+    buffer.setRating(slot, held);
+    file.rewriteLast(buffer);
+  }
+  file.rewind();
+  out << "record " << index << " (" << name1Utf8(buffer) << ' ' << name2Utf8(buffer) << ", "
+      << (positionName(buffer).empty() ? "no position" : positionName(buffer)) << ") " << slotName(buffer, slot)
+      << ": " << oldValue << " -> " << held << (held == oldValue ? " (unchanged)" : "") << '\n';
+}
+
+}  // namespace tav::cli

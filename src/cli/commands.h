@@ -1,0 +1,27 @@
+#pragma once
+// The commands of tavrolin-cli, each a plain function of its parsed arguments that
+// prints to `out` and reports failure by throwing CliError.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/args.h"
+#include "playerfile/player_record.h"
+
+namespace tav::cli {
+
+void runInfo(const ParsedArgs& args, std::ostream& out);
+void runExport(const ParsedArgs& args, std::ostream& out);
+void runImport(const ParsedArgs& args, std::ostream& out);
+void runDiff(const ParsedArgs& args, std::ostream& out);
+void runSet(const ParsedArgs& args, std::ostream& out);
+void runAdjust(const ParsedArgs& args, std::ostream& out);
+void runRank(const ParsedArgs& args, std::ostream& out);
+
+// The export's columns and one record's cells in them; import reads the same columns back.
+std::vector<std::string> exportHeader();
+std::vector<std::string> exportCells(const PlayerRecord& record, std::size_t index);
+inline constexpr std::size_t kExportFixedColumns = 8;  // record .. position_name, then the ratings
+
+}  // namespace tav::cli

@@ -1,0 +1,45 @@
+#include "cli/rating_changes.h"
+
+#include <algorithm>
+
+#include "cli/output.h"
+
+namespace tav::cli {
+
+void addHeldChange(std::vector<RatingChange>& changes, const PlayerRecord& record, std::size_t index, int slot,
+                   int wanted) {
+  const int held = std::clamp(wanted, kRatingMin, kRatingMax);
+  if (held != record.rating(slot)) changes.push_back({index, slot, record.rating(slot), held});
+}
+
+void writeRatingChanges(const std::string& path, const std::vector<RatingChange>& changes) {
+  if (changes.empty()) return;  // the file is not even opened for writing
+  PlayerFile file;
+  openForWriting(file, path);
+  for (auto it = changes.begin(); it != changes.end();) {
+    PlayerRecord buffer;
+    file.seekRecord(static_cast<std::int64_t>(it->record));
+    file.readNext(buffer);
+    const std::size_t record = it->record;
+    for (; it != changes.end() && it->record == record; ++it) buffer.setRating(it->slot, it->newValue);
+    file.rewriteLast(buffer);
+  }
+  file.rewind();
+}
+
+void printRatingChanges(std::ostream& out, const League& league, const std::vector<RatingChange>& changes,
+                        bool dryRun) {
+  if (!changes.empty()) {
+    Table table({"record", "name", "position", "rating", "old", "new"});
+    for (const auto& c : changes) {
+      const PlayerRecord& r = league.records[c.record];
+      table.addRow({std::to_string(c.record), name1Utf8(r) + " " + name2Utf8(r), positionName(r), slotName(r, c.slot),
+                    std::to_string(c.oldValue), std::to_string(c.newValue)});
+    }
+    table.print(out);
+  }
+  out << changes.size() << (changes.size() == 1 ? " rating " : " ratings ") << (dryRun ? "would change" : "changed")
+      << (dryRun ? " (dry run, nothing written)\n" : "\n");
+}
+
+}  // namespace tav::cli
