@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "cli_test_support.h"
+
+namespace tav::test {
+namespace {
+
+using fixtures::makeRecord;
+using fixtures::readFile;
+
+std::vector<std::string> splitLines(const std::string& text, const std::string& eol) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t next; (next = text.find(eol, at)) != std::string::npos; at = next + eol.size())
+    lines.push_back(text.substr(at, next - at));
+  EXPECT_EQ(at, text.size()) << "text does not end with a line end";
+  return lines;
+}
+
+// ---- info -------------------------------------------------------------------------------
+
+TEST_F(CliFileTest, InfoCountsPositionsAndListsProblems) {
+  std::vector<PlayerRecord> recs{makeRecord(0, 4), makeRecord(1, 4), makeRecord(2, 16), makeRecord(3, 0),
+                                 makeRecord(4, 9), makeRecord(5, 9), makeRecord(6, 9)};
+  fixtures::setPosition(recs[3], 17);
+  fixtures::setNumber(recs[4], 40);
+  fixtures::setStatus(recs[5], 5);
+  fixtures::setRatingRaw(recs[6], 3, 0);
+  fixtures::setRatingRaw(recs[5], 3, 100);
+  fixtures::setRatingRaw(recs[0], 17, 19);
+  const auto path = league("player01.lge", recs, {1, 2, 3, 4, 5, 6, 7});
+
+  auto r = runCli({"info", path, "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json j = parseJson(r.out);
+  EXPECT_EQ(j.keys(), (std::vector<std::string>{"records", "trailing_bytes", "positions", "problems"}));
+  EXPECT_EQ(j["records"].num(), 7);
+  EXPECT_EQ(j["trailing_bytes"].num(), 7);
+  EXPECT_EQ(j["positions"].obj().size(), 17u);
+  EXPECT_EQ(j["positions"].keys().front(), "CENTER");
+  EXPECT_EQ(j["positions"]["QUARTERBACK"].num(), 2);
+  EXPECT_EQ(j["positions"]["KICKER"].num(), 3);
+  EXPECT_EQ(j["positions"]["FREE SAFETY"].num(), 1);
+  EXPECT_EQ(j["positions"]["CENTER"].num(), 0);  // record 3 holds 17, no position
+  std::vector<std::string> problems;
+  for (const auto& p : j["problems"].arr()) problems.push_back(p.str());
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "record 3: position byte 17 is outside 0..16",
+                          "record 4: number field is 40, not its index",
+                          "record 5: status 5 is outside 0..4",
+                          "slot 3 (INJURY): 2 ratings outside 20..99",
+                          "slot 17 (SLOT17): 1 rating outside 20..99",
+                      }));
+
+  r = runCli({"info", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("records:        7\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("KICKER            9        3\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  record 5: status 5 is outside 0..4\n"), std::string::npos) << r.out;
+}
+
+// ---- export -----------------------------------------------------------------------------
+
+TEST_F(CliFileTest, ExportCsvQuotesWhereNeededAndDecodesLatin1) {
+  auto a = makeRecord(0, 4, "JOS\xC9", "SMITH, JR", 50);  // name bytes are Latin-1
+  fixtures::setName1Raw(a, "JOS\xC9");
+  fixtures::setName2Raw(a, "SMITH, JR");
+  auto b = makeRecord(1, 2, "O\"NEIL", " LEE", 60);
+  fixtures::setStatus(b, 3);
+  fixtures::setRankable(b, 0);
+  fixtures::setRatingRaw(b, 19, 255);
+  auto c = makeRecord(2, 0);
+  fixtures::setPosition(c, -1);
+  const auto path = league("player01.lge", {a, b, c}, {9, 9});
+
+  auto r = runCli({"export", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = splitLines(r.out, "\r\n");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0],
+            "record,number,status,name1,name2,rankable,position,position_name,POS_RATING,ATHLETIC_ABILITY,FITNESS,"
+            "INJURY,EXPERIENCE,SPEED,QUICKNESS,HANDS,FUMBLE,RUSHING,PASSING,BLOCK_P,BLOCK_R,TACKLING,PASS_RUSH,"
+            "FIGHT_BLOCK,SLOT16,SLOT17,SLOT18,SLOT19");
+  auto ratings = [](std::vector<int> v) {
+    std::string s;
+    for (int x : v) s += "," + std::to_string(x);
+    return s;
+  };
+  std::vector<int> fifties(20, 50), sixties(20, 60);
+  sixties[19] = 255;
+  EXPECT_EQ(lines[1], "0,0,0,JOS\u00C9,\"SMITH, JR\",1,4,QUARTERBACK" + ratings(fifties));
+  EXPECT_EQ(lines[2], "1,1,3,\"O\"\"NEIL\",\" LEE\",0,2,TACKLE" + ratings(sixties));
+  EXPECT_EQ(lines[3], "2,2,0,JOHN,SMITH,1,-1," + ratings(fifties));
+}
+
+TEST_F(CliFileTest, ExportJsonNamesTheGroupSlots) {
+  auto qb = makeRecord(0, 4, "JOS\xC9", "A\"B");
+  fixtures::setName1Raw(qb, "JOS\xC9");
+  fixtures::setName2Raw(qb, "A\"B\\");
+  auto stray = makeRecord(2, 0);
+  fixtures::setPosition(stray, 17);
+  const auto path = league("player01.lge", {qb, makeRecord(1, 1), stray, makeRecord(3, 9)});
+  auto r = runCli({"export", path, "--format=json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json j = parseJson(r.out);
+  ASSERT_EQ(j.arr().size(), 4u);
+  EXPECT_EQ(j[0].keys(), (std::vector<std::string>{"record", "number", "status", "name1", "name2", "rankable",
+                                                  "position", "position_name", "ratings"}));
+  EXPECT_EQ(j[0]["name1"].str(), "JOS\u00C9");
+  EXPECT_EQ(j[0]["name2"].str(), "A\"B\\");
+  auto tail = [&](std::size_t i) {
+    auto k = j[i]["ratings"].keys();
+    EXPECT_EQ(k.size(), 20u);
+    EXPECT_EQ(k[13], "TACKLING");
+    return std::vector<std::string>(k.begin() + 16, k.end());
+  };
+  EXPECT_EQ(tail(0), (std::vector<std::string>{"PRESSURE", "READ COVERAGE", "ROLL RIGHT", "ROLL LEFT"}));
+  EXPECT_EQ(tail(1), (std::vector<std::string>{"SNAP", "SLOT17", "SLOT18", "SLOT19"}));
+  EXPECT_EQ(tail(2), (std::vector<std::string>{"SLOT16", "SLOT17", "SLOT18", "SLOT19"}));
+  EXPECT_EQ(tail(3), (std::vector<std::string>{"LENGTH", "ACCURACY", "HEIGHT", "ONSIDE"}));
+  EXPECT_EQ(j[3]["ratings"]["HEIGHT"].num(), 50);
+  EXPECT_EQ(j[2]["position"].num(), 17);
+  EXPECT_EQ(j[2]["position_name"].str(), "");
+}
+
+// ---- import -----------------------------------------------------------------------------
+
+// The CSV with the cell of record `record`, column `column` (0-based) replaced; the names
+// of the sample league hold no comma, so splitting at commas is enough here.
+std::string editCell(const std::string& csv, std::size_t record, std::size_t column, const std::string& value) {
+  auto lines = splitLines(csv, "\r\n");
+  std::vector<std::string> cells;
+  std::stringstream in(lines.at(record + 1));
+  for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+  if (lines.at(record + 1).back() == ',') cells.push_back("");
+  cells.at(column) = value;
+  std::string line;
+  for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? "," : "") + cells[i];
+  lines[record + 1] = line;
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+class CliImportTest : public CliFileTest {
+ protected:
+  void SetUp() override {
+    recs = fixtures::sampleLeague(40, 7);
+    path = league("player07.lge", recs, {1, 2, 3});
+    before = readFile(path);
+    when = mtime(path);
+    auto r = runCli({"export", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    csv = r.out;
+  }
+  std::string edited(std::size_t record, std::size_t column, const std::string& value) const {
+    return editCell(csv, record, column, value);
+  }
+
+  std::vector<PlayerRecord> recs;
+  std::string path, csv;
+  std::vector<std::uint8_t> before;
+  std::filesystem::file_time_type when;
+};
+
+constexpr std::size_t kSpeedColumn = 8 + 5;
+
+TEST_F(CliImportTest, UnchangedCsvWritesNothing) {
+  auto r = runCli({"import", path, text("a.csv", csv)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  expectUntouched(path, before, when);
+  // Line feeds alone, as some tools write them, read the same.
+  std::string lf = csv;
+  lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+  r = runCli({"import", path, text("b.csv", lf)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  expectUntouched(path, before, when);
+}
+
+TEST_F(CliImportTest, OneEditedRatingChangesExactlyThatByte) {
+  struct Case { std::size_t record; std::string typed; std::uint8_t stored; };
+  for (const auto& c : {Case{5, "77", 77}, Case{9, "150", 99}, Case{11, "3", 20}, Case{39, "20", 20}}) {
+    SCOPED_TRACE(c.typed);
+    auto expected = readFile(path);
+    const std::size_t at = c.record * kRecordSize + kRatingOffset + 5;
+    expected[at] = c.stored;
+    const auto fresh = runCli({"export", path}).out;  // the earlier cases changed the file
+    auto r = runCli({"import", path, text("e.csv", editCell(fresh, c.record, kSpeedColumn, c.typed))});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(path), expected);
+  }
+}
+
+TEST_F(CliImportTest, DryRunShowsTheChangeAndWritesNothing) {
+  const std::uint8_t old = recs[5].rating(5);
+  const int typed = old == 77 ? 78 : 77;
+  auto r = runCli({"import", path, text("e.csv", edited(5, kSpeedColumn, std::to_string(typed))), "--dry-run"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("SPEED"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 rating would change"), std::string::npos) << r.out;
+  expectUntouched(path, before, when);
+}
+
+TEST_F(CliImportTest, RefusesTheWholeFileForAnyBadRow) {
+  // Every case also carries a good edit in an earlier row, which must not be written either.
+  struct Case { std::string name; std::string csv; std::string message; };
+  const std::string good = edited(1, kSpeedColumn, "21");
+  auto withLast = [&](std::size_t column, const std::string& value) { return editCell(good, 39, column, value); };
+  const std::vector<Case> cases{
+      {"not a number", withLast(kSpeedColumn, "fast"), "row 41, column SPEED"},
+      {"above 255", withLast(kSpeedColumn, "256"), "row 41, column SPEED"},
+      {"negative", withLast(kSpeedColumn, "-1"), "row 41, column SPEED"},
+      {"empty rating", withLast(8 + 19, ""), "row 41, column SLOT19"},
+      {"record past the end", withLast(0, "40"), "row 41, column record"},
+      {"record twice", withLast(0, "1"), "record 1 appears twice"},
+      {"another league's name", withLast(3, "NOBODY"), "row 41, column name1"},
+      {"another position", withLast(6, "3"), "row 41, column position"},
+      {"missing field", good + "1,2,3\r\n", "row 42"},
+      {"open quote", good + "\"39,1\r\n", "not closed"},
+      {"quote inside a field", good.substr(0, good.size() - 2) + "x\"y\r\n", "quote"},
+      {"unknown column", "record,SPEEED\r\n1,50\r\n", "unknown column \"SPEEED\""},
+      {"no record column", "SPEED\r\n50\r\n", "no \"record\" column"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = runCli({"import", path, text("bad.csv", c.csv)});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    expectOneErrorLine(r);
+    expectUntouched(path, before, when);
+  }
+}
+
+// ---- diff -------------------------------------------------------------------------------
+
+TEST_F(CliFileTest, DiffListsRatingChangesAndOtherBytes) {
+  auto recs = fixtures::sampleLeague(12, 3);
+  fixtures::setPosition(recs[2], 4);
+  fixtures::setPosition(recs[7], 0);
+  auto changed = recs;
+  fixtures::setRatingRaw(changed[2], 19, 31);
+  fixtures::setRatingRaw(changed[7], 0, 99);
+  changed[10].bytes[100] ^= 1;  // not a rating
+  const auto oldPath = league("old.lge", recs), newPath = league("new.lge", changed);
+
+  auto r = runCli({"diff", oldPath, newPath, "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json j = parseJson(r.out);
+  ASSERT_EQ(j["changes"].arr().size(), 2u);
+  const Json& c0 = j["changes"][0];
+  EXPECT_EQ(c0["record"].num(), 2);
+  EXPECT_EQ(c0["position"].str(), "QUARTERBACK");
+  EXPECT_EQ(c0["rating"].str(), "ROLL LEFT");
+  EXPECT_EQ(c0["old"].num(), recs[2].rating(19));
+  EXPECT_EQ(c0["new"].num(), 31);
+  EXPECT_EQ(j["changes"][1]["rating"].str(), "POS_RATING");
+  EXPECT_EQ(j["changes"][1]["new"].num(), 99);
+  ASSERT_EQ(j["other_changes"].arr().size(), 1u);
+  EXPECT_EQ(j["other_changes"][0].num(), 10);
+
+  r = runCli({"diff", oldPath, newPath, "--format", "csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = splitLines(r.out, "\r\n");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "record,name1,name2,position,rating,old,new");
+  EXPECT_EQ(lines[1].substr(0, 2), "2,");
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 3), ",31");
+  EXPECT_NE(lines[3].find("bytes outside the ratings differ"), std::string::npos);
+
+  r = runCli({"diff", oldPath, oldPath});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "no differences\n");
+}
+
+TEST_F(CliFileTest, DiffRefusesFilesOfDifferentLengths) {
+  const auto a = league("a.lge", fixtures::sampleLeague(3)), b = league("b.lge", fixtures::sampleLeague(3), {0});
+  auto r = runCli({"diff", a, b});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("differ in length"), std::string::npos) << r.err;
+  expectOneErrorLine(r);
+}
+
+// ---- set --------------------------------------------------------------------------------
+
+TEST_F(CliFileTest, SetWritesOneRatingHeldWithinRange) {
+  const std::vector<PlayerRecord> recs{makeRecord(0, 4), makeRecord(1, 9), makeRecord(2, 10), makeRecord(3, 1)};
+  struct Case { std::string record, rating, value; std::size_t slot; std::uint8_t stored; };
+  const std::vector<Case> cases{
+      {"0", "roll left", "61", 19, 61},   {"0", "Speed", "150", 5, 99},    {"1", "HEIGHT", "3", 18, 20},
+      {"2", "intercept", "20", 18, 20},   {"3", "SNAP", "99", 16, 99},     {"3", "19", "44", 19, 44},
+      {"1", "0", "+45", 0, 45},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rating);
+    const auto path = league("player01.lge", recs);
+    auto expected = readFile(path);
+    expected[std::stoul(c.record) * kRecordSize + kRatingOffset + c.slot] = c.stored;
+    auto r = runCli({"set", path, "--record", c.record, "--rating", c.rating, "--value", c.value});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(path), expected);
+  }
+}
+
+// ---- bad usage, missing files and the File/Open rules ------------------------------------
+
+TEST_F(CliFileTest, BadUsageExitsTwoAndLeavesTheFileAlone) {
+  const auto path = league("player01.lge", {makeRecord(0, 4), makeRecord(1, 2)});
+  const auto bytes = readFile(path);
+  const auto when = mtime(path);
+  const std::vector<std::vector<std::string>> cases{
+      {},
+      {"frobnicate", path},
+      {"info"},
+      {"info", path, path},
+      {"info", path, "--format", "xml"},
+      {"info", path, "--verbose"},
+      {"export", path, "--format"},
+      {"set", path, "--record", "0", "--rating", "SPEED"},
+      {"set", path, "--record", "2", "--rating", "SPEED", "--value", "50"},
+      {"set", path, "--record", "-1", "--rating", "SPEED", "--value", "50"},
+      {"set", path, "--record", "x", "--rating", "SPEED", "--value", "50"},
+      {"set", path, "--record", "0", "--rating", "SNAP", "--value", "50"},
+      {"set", path, "--record", "1", "--rating", "ROLL LEFT", "--value", "50"},
+      {"set", path, "--record", "0", "--rating", "20", "--value", "50"},
+      {"set", path, "--record", "0", "--rating", "SPEED", "--value", "fifty"},
+      {"set", path, "--record", "0", "--rating", "SPEED", "--value", "50", "--value", "51"},
+      {"set", path, "--record", "0", "--rating", "SPEED", "--value", "50", "--dry-run"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    auto r = runCli(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    expectOneErrorLine(r);
+    expectUntouched(path, bytes, when);
+  }
+}
+
+TEST_F(CliFileTest, MissingFileExitsOneAndIsNotCreated) {
+  const auto missing = (dir / "player09.lge").string();
+  const auto csv = text("a.csv", "record,SPEED\r\n");
+  const auto other = league("player01.lge", {makeRecord(0, 4)});
+  const std::vector<std::vector<std::string>> cases{
+      {"info", missing},
+      {"export", missing},
+      {"set", missing, "--record", "0", "--rating", "SPEED", "--value", "50"},
+      {"import", missing, csv},
+      {"diff", missing, other},
+      {"diff", other, missing},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0]);
+    auto r = runCli(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
+    expectOneErrorLine(r);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+  }
+  auto r = runCli({"import", other, (dir / "none.csv").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("none.csv"), std::string::npos) << r.err;
+}
+
+TEST_F(CliFileTest, ReadOnlyFileCannotBeWritten) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  const auto path = league("player01.lge", {makeRecord(0, 4)});
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  auto r = runCli({"set", path, "--record", "0", "--rating", "SPEED", "--value", "60"});
+  EXPECT_EQ(r.status, 1);
+  expectOneErrorLine(r);
+  EXPECT_EQ(runCli({"info", path}).status, 0);
+}
+
+TEST_F(CliFileTest, WritingCommandsApplyTheOpenRules) {
+  const std::vector<PlayerRecord> recs{makeRecord(0, 4)};
+  const std::vector<std::string> setArgs{"--record", "0", "--rating", "SPEED", "--value", "60"};
+  auto set = [&](const std::string& path, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"set", path};
+    args.insert(args.end(), setArgs.begin(), setArgs.end());
+    args.insert(args.end(), extra.begin(), extra.end());
+    return runCli(args);
+  };
+  for (const std::string name : {"TEAM01.LGE", "T.LGE", "TPLAYERS.LGE"}) {
+    const auto path = league(name, recs);
+    const auto bytes = readFile(path);
+    auto r = set(path, {"--yes"});
+    EXPECT_EQ(r.status, 2) << name;
+    EXPECT_EQ(r.err, "tavrolin-cli: " + path + ": Pick a playerxx.lge file not a teamxx.lge file \n");
+    r = runCli({"import", path, text("a.csv", "record,SPEED\r\n0,60\r\n"), "--dry-run"});
+    EXPECT_EQ(r.status, 2) << name;
+    EXPECT_EQ(readFile(path), bytes);
+    EXPECT_EQ(runCli({"info", path}).status, 0) << "reading is not refused";
+  }
+  const auto def = league("DEFPLYRS.LGE", recs);
+  const auto bytes = readFile(def);
+  auto r = set(def);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--yes"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(def), bytes);
+  EXPECT_EQ(set(def, {"--yes"}).status, 0);
+  EXPECT_EQ(readFile(def)[kRatingOffset + 5], 60);
+  for (const std::string name : {"team01.lge", "defplyrs.lge"}) {
+    const auto path = league(name, recs);
+    EXPECT_EQ(set(path).status, 0) << name;
+    EXPECT_EQ(readFile(path)[kRatingOffset + 5], 60) << name;
+  }
+}
+
+TEST(Cli, HelpAndVersion) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--version"}, {"info", "--help"}, {"set", "--help"}}) {
+    auto r = runCli(args);
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_FALSE(r.out.empty());
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(runCli({"--version"}).out.rfind("tavrolin-cli ", 0), 0u);
+  EXPECT_NE(runCli({"--help"}).out.find("tavrolin-cli diff   OLD NEW"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tav::test
