@@ -15,7 +15,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 
   auto* icon = new QLabel(this);
   icon->setPixmap(windowIcon().pixmap(32, 32));
-  auto* text = new QLabel(QStringLiteral("Tavrolin Version 1.0\nGlobal league player file editor"), this);
+  auto* text = new QLabel(QStringLiteral("Tavrolin Version 1.0\nGlobal league player file editor\n"
+                                         "Copyright (C) the Tavrolin authors"), this);
+  text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setDefault(true);
