@@ -2,6 +2,7 @@
 
 #include "app/prompter.h"
 #include "playerfile/tavrolin_doc.h"
+#include "rankings/rankings_dlg.h"
 
 namespace tav {
 
@@ -10,6 +11,8 @@ void OnPlayerRankings(QWidget* owner, CTavrolinDoc& doc) {
     ui::showMessage(owner, QStringLiteral("No player file open "));
     return;
   }
+  CRankingsDlg dialog(doc, owner);
+  ui::prompter().exec(dialog);
 }
 
 }  // namespace tav

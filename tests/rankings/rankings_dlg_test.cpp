@@ -1,0 +1,539 @@
+// The Player Ratings dialog driven through Player/Rankings with keys, clicks and focus
+// changes, on fixture league files.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <functional>
+
+#include "app/command_guard.h"
+#include "fixtures.h"
+#include "playerfile/tavrolin_doc.h"
+#include "rankings/rankings_command.h"
+#include "rankings/rankings_dlg.h"
+#include "scripted_prompter.h"
+
+using namespace tav;
+
+namespace {
+
+// `count` centers on a team, record i rated 30 + i in every slot but with its own number i;
+// then a guard and a free-agent center that a CENTER / On Team list never shows.
+std::vector<PlayerRecord> centers(int count) {
+  std::vector<PlayerRecord> league;
+  for (int i = 0; i < count; ++i)
+    league.push_back(fixtures::makeRecord(static_cast<std::uint16_t>(i), 0, "P" + std::to_string(i), "X",
+                                          static_cast<std::uint8_t>(30 + i)));
+  league.push_back(fixtures::makeRecord(static_cast<std::uint16_t>(count), 1, "GUARD", "X", 99));
+  auto freeAgent = fixtures::makeRecord(static_cast<std::uint16_t>(count + 1), 0, "FREE", "X", 99);
+  fixtures::setStatus(freeAgent, 3);
+  league.push_back(freeAgent);
+  return league;
+}
+
+struct Session {
+  fixtures::TempDir dir;
+  std::filesystem::path path = dir / "player01.lge";
+  CTavrolinDoc doc;
+  test::ScriptedPrompter prompter;
+  QWidget owner;
+
+  explicit Session(const std::vector<PlayerRecord>& league) {
+    fixtures::writeFile(path, fixtures::leagueBytes(league));
+    doc.m_bFileOpen = doc.m_file.open(path.string());
+    owner.resize(700, 500);
+    owner.move(40, 30);
+    owner.show();
+  }
+
+  // Player/Rankings; `script` drives the dialog while it is up.
+  void run(const std::function<void(CRankingsDlg&)>& script) {
+    prompter.onDialog = [&](QDialog& d) {
+      auto& dlg = dynamic_cast<CRankingsDlg&>(d);
+      dlg.activateWindow();
+      if (!QTest::qWaitForWindowActive(&dlg)) qWarning("the dialog never became active");
+      script(dlg);
+      return dlg.result();
+    };
+    OnPlayerRankings(&owner, doc);
+  }
+
+  int stored(std::size_t record, int slot) const {
+    return fixtures::readFile(path)[record * kRecordSize + kRatingOffset + static_cast<std::size_t>(slot)];
+  }
+};
+
+QLineEdit* ratingEdit(CRankingsDlg& dlg, int row) { return dlg.findChild<QLineEdit*>(QString::number(1075 + row)); }
+QLineEdit* labelEdit(CRankingsDlg& dlg, int row) { return dlg.findChild<QLineEdit*>(QString::number(1055 + row)); }
+QComboBox* list(CRankingsDlg& dlg, int id) { return dlg.findChild<QComboBox*>(QString::number(id)); }
+QScrollBar* scrollBar(CRankingsDlg& dlg) { return dlg.findChild<QScrollBar*>(QStringLiteral("1099")); }
+QString text(CRankingsDlg& dlg, const char* id) { return dlg.findChild<QLineEdit*>(QString::fromLatin1(id))->text(); }
+
+QStringList items(QComboBox* box) {
+  QStringList out;
+  for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+  return out;
+}
+
+QStringList rowLabels(CRankingsDlg& dlg) {
+  QStringList out;
+  for (int k = 0; k < kVisibleRows; ++k) out << labelEdit(dlg, k)->text();
+  return out;
+}
+
+QStringList rowRatings(CRankingsDlg& dlg) {
+  QStringList out;
+  for (int k = 0; k < kVisibleRows; ++k) out << ratingEdit(dlg, k)->text();
+  return out;
+}
+
+void pressSort(CRankingsDlg& dlg) { QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("1011")), Qt::LeftButton); }
+
+// Clicks into the row's rating edit and replaces its text by typing.
+void typeRating(CRankingsDlg& dlg, int row, const QString& typed) {
+  QLineEdit* edit = ratingEdit(dlg, row);
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, typed);
+}
+
+void tab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
+
+// Tabs to a drop-down list and picks item `index` with the keys.
+void choose(CRankingsDlg& dlg, int id, int index) {
+  QComboBox* box = list(dlg, id);
+  box->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(box, Qt::Key_Home);
+  for (int i = 0; i < index; ++i) QTest::keyClick(box, Qt::Key_Down);
+}
+
+// A click on one part of the scroll bar: an arrow or the shaft beside the thumb.
+void clickScroll(CRankingsDlg& dlg, QStyle::SubControl part) {
+  QScrollBar* sb = scrollBar(dlg);
+  QStyleOptionSlider opt;
+  opt.initFrom(sb);
+  opt.subControls = QStyle::SC_All;
+  opt.orientation = Qt::Vertical;
+  opt.minimum = sb->minimum();
+  opt.maximum = sb->maximum();
+  opt.sliderPosition = sb->sliderPosition();
+  opt.sliderValue = sb->value();
+  opt.singleStep = sb->singleStep();
+  opt.pageStep = sb->pageStep();
+  const QRect r = sb->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, sb);
+  QTest::mouseClick(sb, Qt::LeftButton, {}, r.center());
+}
+
+QRect thumbRect(QScrollBar* sb) {
+  QStyleOptionSlider opt;
+  opt.initFrom(sb);
+  opt.subControls = QStyle::SC_All;
+  opt.orientation = Qt::Vertical;
+  opt.minimum = sb->minimum();
+  opt.maximum = sb->maximum();
+  opt.sliderPosition = sb->sliderPosition();
+  opt.sliderValue = sb->value();
+  opt.pageStep = sb->pageStep();
+  return sb->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, sb);
+}
+
+}  // namespace
+
+class RankingsDialogTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void gateWithoutPlayerFile();
+  void initialState();
+  void ratingListFollowsThePosition_data();
+  void ratingListFollowsThePosition();
+  void ratingSelectionKeptOrDropped();
+  void sortShowsTheFirstPage();
+  void noMatchAndFewMatches();
+  void scrollingAtTheEdges();
+  void scrollingBeforeTheFirstSort();
+  void thumbDragMovesRowsOnlyOnRelease();
+  void typedRatingsAreHeldAndShownAsTyped();
+  void typedRatingWrittenHoweverTheDialogEnds_data();
+  void typedRatingWrittenHoweverTheDialogEnds();
+  void sortAfterWriteBackSeesEveryRecord();
+  void positionChangeAfterAnotherSlotWritesTheNewSlot();
+  void noRatingSelectionWritesNothing();
+  void writeGoesToTheRecordsOwnPlace();
+  void fileErrorIsReportedAndTheDialogGoesOn();
+};
+
+void RankingsDialogTest::gateWithoutPlayerFile() {
+  test::ScriptedPrompter prompter;
+  CTavrolinDoc doc;
+  QWidget owner;
+  OnPlayerRankings(&owner, doc);
+  QCOMPARE(prompter.texts(), QStringList{QStringLiteral("No player file open ")});
+  QCOMPARE(prompter.messages[0].buttons, ui::MsgButtons::Ok);
+  QCOMPARE(prompter.dialogs, 0);
+}
+
+void RankingsDialogTest::initialState() {
+  Session s(centers(3));
+  CRankingsDlg::s_listReady = 1;  // left by an earlier opening
+  s.run([&](CRankingsDlg& dlg) {
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Player Ratings"));
+    QCOMPARE(dlg.pos(), s.owner.mapToGlobal(QPoint(0, 0)));
+    const QFontMetrics fm(dlg.font());
+    QCOMPARE(dlg.size(), QSize(347 * fm.averageCharWidth() / 4, 193 * fm.height() / 8));
+    QCOMPARE(CRankingsDlg::s_listReady, 0);
+    QCOMPARE(QApplication::focusWidget(), dlg.findChild<QPushButton*>(QStringLiteral("1")));
+    QCOMPARE(list(dlg, 1101)->count(), 17);
+    QCOMPARE(list(dlg, 1101)->currentText(), QStringLiteral("CENTER"));
+    QCOMPARE(list(dlg, 1101)->itemText(16), QStringLiteral("FREE SAFETY"));
+    QCOMPARE(list(dlg, 1102)->count(), 17);
+    QCOMPARE(list(dlg, 1102)->currentText(), QStringLiteral("POS_RATING"));
+    QCOMPARE(list(dlg, 1102)->itemText(16), QStringLiteral("SNAP"));
+    QCOMPARE(items(list(dlg, 1103)), (QStringList{"On Team", "Free Agent"}));
+    QCOMPARE(list(dlg, 1103)->currentIndex(), 0);
+    QCOMPARE(text(dlg, "1001"), QStringLiteral("0"));
+    QCOMPARE(text(dlg, "1104"), QStringLiteral("0"));
+    QCOMPARE(rowLabels(dlg), QStringList(kVisibleRows, QString()));
+    QCOMPARE(scrollBar(dlg)->minimum(), 1);
+    QCOMPARE(scrollBar(dlg)->maximum(), 100);
+    QCOMPARE(scrollBar(dlg)->value(), 1);
+    QVERIFY(!labelEdit(dlg, 0)->isEnabled());
+    QVERIFY(ratingEdit(dlg, 19)->isEnabled());
+    QVERIFY(!dlg.findChild<QLineEdit*>(QStringLiteral("1001"))->isEnabled());
+
+    // Tab visits the controls in template order, skipping the disabled ones and the scroll bar.
+    QStringList visited;
+    for (int i = 0; i < 25; ++i) {
+      tab();
+      visited << QApplication::focusWidget()->objectName();
+    }
+    QStringList want{"1011"};
+    for (int k = 0; k < kVisibleRows; ++k) want << QString::number(1075 + k);
+    want << "1101" << "1102" << "1103" << "1";
+    QCOMPARE(visited, want);
+
+    // Every control the user can operate is named after its label.
+    const QStringList names{"OK", "sort", "Position", "Rating", "Category", "Average", "Median", "Rating row 1", "Rating row 20"};
+    for (const QString& name : names) {
+      bool found = false;
+      for (QWidget* w : dlg.findChildren<QWidget*>()) found = found || w->accessibleName() == name;
+      QVERIFY2(found, qPrintable(name));
+    }
+  });
+  QCOMPARE(s.prompter.dialogs, 1);
+}
+
+void RankingsDialogTest::ratingListFollowsThePosition_data() {
+  QTest::addColumn<int>("position");
+  QTest::addColumn<QStringList>("lastItems");
+  QTest::newRow("CENTER") << 0 << QStringList{"FIGHT_BLOCK", "SNAP"};
+  QTest::newRow("TACKLE") << 2 << QStringList{"FIGHT_BLOCK", "SNAP"};
+  QTest::newRow("TIGHTEND") << 3 << QStringList{"FIGHT_BLOCK", "ROUTES", "TOUGH YARDS"};
+  QTest::newRow("QUARTERBACK") << 4 << QStringList{"FIGHT_BLOCK", "PRESSURE", "READ COVERAGE", "ROLL RIGHT", "ROLL LEFT"};
+  QTest::newRow("WIDERECEIVER") << 7 << QStringList{"FIGHT_BLOCK", "ROUTES", "TOUGH YARDS"};
+  QTest::newRow("PUNTER") << 8 << QStringList{"FIGHT_BLOCK", "LENGTH", "ACCURACY", "HANGTIME", "RELEASE"};
+  QTest::newRow("KICKER") << 9 << QStringList{"FIGHT_BLOCK", "LENGTH", "ACCURACY", "HEIGHT", "ONSIDE"};
+  QTest::newRow("DE") << 11 << QStringList{"FIGHT_BLOCK", "MAN COVER", "ZONE COVER", "INTERCEPT"};
+  QTest::newRow("FREE SAFETY") << 16 << QStringList{"FIGHT_BLOCK", "MAN COVER", "ZONE COVER", "INTERCEPT"};
+}
+
+void RankingsDialogTest::ratingListFollowsThePosition() {
+  QFETCH(int, position);
+  QFETCH(QStringList, lastItems);
+  Session s(centers(3));
+  s.run([&](CRankingsDlg& dlg) {
+    choose(dlg, 1101, position);
+    QCOMPARE(list(dlg, 1101)->currentIndex(), position);
+    const QStringList all = items(list(dlg, 1102));
+    QCOMPARE(all.size(), 15 + lastItems.size());
+    QCOMPARE(all.mid(15), lastItems);
+    QCOMPARE(all.first(), QStringLiteral("POS_RATING"));
+    QCOMPARE(list(dlg, 1102)->currentText(), QStringLiteral("POS_RATING"));
+    QVERIFY(rowLabels(dlg) == QStringList(kVisibleRows, QString()));
+  });
+}
+
+void RankingsDialogTest::ratingSelectionKeptOrDropped() {
+  Session s(centers(3));
+  s.run([&](CRankingsDlg& dlg) {
+    choose(dlg, 1102, 5);
+    choose(dlg, 1101, 11);  // DE
+    QCOMPARE(list(dlg, 1102)->currentText(), QStringLiteral("SPEED"));
+    QCOMPARE(dlg.ratingSel(), 5);
+
+    choose(dlg, 1101, 4);  // QUARTERBACK
+    choose(dlg, 1102, 19);
+    QCOMPARE(list(dlg, 1102)->currentText(), QStringLiteral("ROLL LEFT"));
+    choose(dlg, 1101, 0);  // CENTER: no slot 19
+    QCOMPARE(list(dlg, 1102)->count(), 17);
+    QCOMPARE(list(dlg, 1102)->currentIndex(), -1);
+    QCOMPARE(dlg.ratingSel(), 19);
+    choose(dlg, 1101, 1);  // GUARD: the empty selection is read now
+    QCOMPARE(dlg.ratingSel(), -1);
+    QCOMPARE(list(dlg, 1102)->currentIndex(), -1);
+  });
+}
+
+void RankingsDialogTest::sortShowsTheFirstPage() {
+  Session s(centers(25));
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    QCOMPARE(CRankingsDlg::s_listReady, 1);
+    QCOMPARE(dlg.entryCount(), 25);
+    QCOMPARE(dlg.maxTop(), 6);
+    QCOMPARE(scrollBar(dlg)->maximum(), 6);
+    QCOMPARE(scrollBar(dlg)->value(), 1);
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.P24 X"));
+    QCOMPARE(ratingEdit(dlg, 0)->text(), QStringLiteral("54"));
+    QCOMPARE(labelEdit(dlg, 19)->text(), QStringLiteral("20.P5 X"));
+    QCOMPARE(text(dlg, "1001"), QStringLiteral("42"));  // rank 13
+    QCOMPARE(text(dlg, "1104"), QStringLiteral("42"));
+    // Free agents next: only the free-agent center.
+    choose(dlg, 1103, 1);
+    pressSort(dlg);
+    QCOMPARE(dlg.entryCount(), 1);
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.FREE X"));
+    QCOMPARE(labelEdit(dlg, 1)->text(), QStringLiteral(" "));
+    QCOMPARE(ratingEdit(dlg, 1)->text(), QStringLiteral("0"));
+    QCOMPARE(dlg.maxTop(), -18);
+  });
+}
+
+void RankingsDialogTest::noMatchAndFewMatches() {
+  Session s(centers(5));
+  s.run([&](CRankingsDlg& dlg) {
+    choose(dlg, 1101, 5);  // RUNNINGBACK: nobody
+    pressSort(dlg);
+    QCOMPARE(CRankingsDlg::s_listReady, 1);
+    QCOMPARE(rowLabels(dlg), QStringList(kVisibleRows, QStringLiteral(" ")));
+    QCOMPARE(rowRatings(dlg), QStringList(kVisibleRows, QStringLiteral("0")));
+    QCOMPARE(text(dlg, "1001"), QStringLiteral("0"));
+    QCOMPARE(text(dlg, "1104"), QStringLiteral("0"));
+
+    choose(dlg, 1101, 0);
+    pressSort(dlg);
+    QCOMPARE(dlg.entryCount(), 5);
+    const QStringList before = rowLabels(dlg);
+    clickScroll(dlg, QStyle::SC_ScrollBarAddLine);
+    clickScroll(dlg, QStyle::SC_ScrollBarAddPage);
+    QCOMPARE(rowLabels(dlg), before);
+    QCOMPARE(dlg.topRow(), 1);
+    // Rows past the count take no typing; the ranked ones write their entries.
+    typeRating(dlg, 5, QStringLiteral("90"));
+    typeRating(dlg, 4, QStringLiteral("90"));
+    tab();
+    QCOMPARE(s.stored(0, 0), 90);  // rank 5 is record 0
+    for (std::size_t r = 1; r < 5; ++r) QCOMPARE(s.stored(r, 0), 30 + int(r));
+  });
+}
+
+void RankingsDialogTest::scrollingAtTheEdges() {
+  Session s(centers(25));
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    const auto firstRowIsRank = [&](int rank) {
+      return labelEdit(dlg, 0)->text().startsWith(QString::number(rank) + ".") && dlg.topRow() == rank &&
+             scrollBar(dlg)->value() == rank;
+    };
+    clickScroll(dlg, QStyle::SC_ScrollBarSubLine);
+    QVERIFY(firstRowIsRank(1));
+    clickScroll(dlg, QStyle::SC_ScrollBarAddPage);
+    QVERIFY(firstRowIsRank(6));
+    QCOMPARE(labelEdit(dlg, 19)->text(), QStringLiteral("25.P0 X"));
+    clickScroll(dlg, QStyle::SC_ScrollBarAddLine);
+    QVERIFY(firstRowIsRank(6));
+    clickScroll(dlg, QStyle::SC_ScrollBarSubLine);
+    QVERIFY(firstRowIsRank(5));
+    clickScroll(dlg, QStyle::SC_ScrollBarSubPage);
+    QVERIFY(firstRowIsRank(1));
+    clickScroll(dlg, QStyle::SC_ScrollBarAddLine);
+    QVERIFY(firstRowIsRank(2));
+    QCOMPARE(ratingEdit(dlg, 0)->text(), QStringLiteral("53"));
+  });
+}
+
+void RankingsDialogTest::scrollingBeforeTheFirstSort() {
+  Session s(centers(25));
+  const auto before = fixtures::readFile(s.path);
+  s.run([&](CRankingsDlg& dlg) {
+    QScrollBar* sb = scrollBar(dlg);
+    for (int i = 0; i < 12; ++i) clickScroll(dlg, QStyle::SC_ScrollBarAddPage);
+    QCOMPARE(sb->value(), 100);
+    clickScroll(dlg, QStyle::SC_ScrollBarAddLine);
+    QCOMPARE(sb->value(), 100);
+    clickScroll(dlg, QStyle::SC_ScrollBarSubPage);
+    clickScroll(dlg, QStyle::SC_ScrollBarSubLine);
+    QCOMPARE(sb->value(), 89);
+    QCOMPARE(rowLabels(dlg), QStringList(kVisibleRows, QString()));
+    typeRating(dlg, 0, QStringLiteral("77"));
+    tab();
+    QCOMPARE(ratingEdit(dlg, 0)->text(), QStringLiteral("77"));
+  });
+  QCOMPARE(fixtures::readFile(s.path), before);
+}
+
+void RankingsDialogTest::thumbDragMovesRowsOnlyOnRelease() {
+  Session s(centers(25));
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    QScrollBar* sb = scrollBar(dlg);
+    const QPoint start = thumbRect(sb).center();
+    QTest::mousePress(sb, Qt::LeftButton, {}, start);
+    QPoint at = start;
+    for (int dy = 1; dy < sb->height() && sb->sliderPosition() < 4; ++dy) {
+      at = start + QPoint(0, dy);
+      QTest::mouseMove(sb, at);
+    }
+    QCOMPARE(sb->sliderPosition(), 4);
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.P24 X"));  // the rows wait
+    QCOMPARE(dlg.topRow(), 1);
+    QTest::mouseRelease(sb, Qt::LeftButton, {}, at);
+    QCOMPARE(sb->value(), 4);
+    QCOMPARE(dlg.topRow(), 4);
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("4.P21 X"));
+    QCOMPARE(labelEdit(dlg, 19)->text(), QStringLiteral("23.P2 X"));
+  });
+}
+
+void RankingsDialogTest::typedRatingsAreHeldAndShownAsTyped() {
+  // Row k shows rank k + 1, which is record 24 - k.
+  struct Case {
+    QString typed;
+    int stored;
+    QString shown;
+  };
+  const std::vector<Case> cases{{"150", 99, "150"}, {"300", 99, "44"}, {"", 20, "0"},
+                                {"abc", 20, "0"},   {"5", 20, "5"},    {"  61", 61, "61"}};
+  Session s(centers(25));
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    for (std::size_t k = 0; k < cases.size(); ++k) typeRating(dlg, static_cast<int>(k), cases[k].typed);
+    tab();
+    // Drawn again after a scroll down and back.
+    clickScroll(dlg, QStyle::SC_ScrollBarAddLine);
+    clickScroll(dlg, QStyle::SC_ScrollBarSubLine);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+      QCOMPARE(s.stored(24 - k, 0), cases[k].stored);
+      QCOMPARE(ratingEdit(dlg, static_cast<int>(k))->text(), cases[k].shown);
+      QCOMPARE(s.stored(24 - k, 1), 54 - int(k));  // the other slots stay
+    }
+  });
+}
+
+void RankingsDialogTest::typedRatingWrittenHoweverTheDialogEnds_data() {
+  QTest::addColumn<QString>("ending");
+  QTest::addColumn<int>("result");
+  QTest::newRow("Escape") << "escape" << int(QDialog::Rejected);
+  QTest::newRow("Enter") << "enter" << int(QDialog::Accepted);
+  QTest::newRow("close box") << "close" << int(QDialog::Rejected);
+  QTest::newRow("OK clicked") << "ok" << int(QDialog::Accepted);
+}
+
+void RankingsDialogTest::typedRatingWrittenHoweverTheDialogEnds() {
+  QFETCH(QString, ending);
+  QFETCH(int, result);
+  Session s(centers(25));
+  int ended = -1;
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    typeRating(dlg, 2, QStringLiteral("77"));
+    if (ending == "escape") QTest::keyClick(ratingEdit(dlg, 2), Qt::Key_Escape);
+    if (ending == "enter") QTest::keyClick(ratingEdit(dlg, 2), Qt::Key_Return);
+    if (ending == "close") dlg.close();
+    if (ending == "ok") QTest::mouseClick(dlg.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    QVERIFY(!dlg.isVisible());
+    ended = dlg.result();
+  });
+  QCOMPARE(ended, result);
+  QCOMPARE(s.stored(22, 0), 77);
+  QVERIFY(s.prompter.messages.empty());
+}
+
+void RankingsDialogTest::sortAfterWriteBackSeesEveryRecord() {
+  Session s(centers(25));
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    clickScroll(dlg, QStyle::SC_ScrollBarAddPage);
+    typeRating(dlg, 14, QStringLiteral("90"));  // rank 20 = record 5
+    pressSort(dlg);                             // takes the focus first: the rating is written
+    QCOMPARE(s.stored(5, 0), 90);
+    QCOMPARE(dlg.entryCount(), 25);
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.P5 X"));
+    QCOMPARE(ratingEdit(dlg, 0)->text(), QStringLiteral("90"));
+    typeRating(dlg, 1, QStringLiteral("150"));  // rank 2 = record 24
+    pressSort(dlg);
+    QCOMPARE(dlg.entryCount(), 25);
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.P24 X"));
+    QCOMPARE(ratingEdit(dlg, 0)->text(), QStringLiteral("99"));
+  });
+}
+
+void RankingsDialogTest::positionChangeAfterAnotherSlotWritesTheNewSlot() {
+  Session s(centers(25));
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);       // ranked by POS_RATING
+    choose(dlg, 1102, 5);  // SPEED: nothing read yet
+    typeRating(dlg, 0, QStringLiteral("70"));
+    tab();
+    QCOMPARE(s.stored(24, 0), 70);
+    choose(dlg, 1101, 1);  // GUARD: SPEED is read now; the list stays
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.P24 X"));
+    typeRating(dlg, 1, QStringLiteral("71"));
+    tab();
+    QCOMPARE(s.stored(23, 5), 71);
+    QCOMPARE(s.stored(23, 0), 53);
+  });
+}
+
+void RankingsDialogTest::noRatingSelectionWritesNothing() {
+  Session s(centers(25));
+  s.run([&](CRankingsDlg& dlg) {
+    choose(dlg, 1101, 4);
+    choose(dlg, 1102, 19);  // ROLL LEFT
+    choose(dlg, 1101, 0);   // CENTER: no selection left
+    pressSort(dlg);         // reads -1: ranks by POS_RATING
+    QCOMPARE(dlg.ratingSel(), -1);
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.P24 X"));
+    const auto before = fixtures::readFile(s.path);
+    typeRating(dlg, 0, QStringLiteral("77"));
+    tab();
+    QCOMPARE(fixtures::readFile(s.path), before);
+  });
+}
+
+void RankingsDialogTest::writeGoesToTheRecordsOwnPlace() {
+  auto league = centers(3);
+  fixtures::setNumber(league[2], 0);  // the best center claims record 0's number
+  Session s(league);
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.P2 X"));
+    typeRating(dlg, 0, QStringLiteral("88"));
+    tab();
+  });
+  QCOMPARE(s.stored(2, 0), 88);
+  QCOMPARE(s.stored(0, 0), 30);
+}
+
+void RankingsDialogTest::fileErrorIsReportedAndTheDialogGoesOn() {
+  Session s(centers(25));
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    // Another program cuts the file short: rank 1's record (24) is gone.
+    std::filesystem::resize_file(s.path, 10 * kRecordSize);
+    typeRating(dlg, 0, QStringLiteral("60"));
+    tab();
+    QCOMPARE(s.prompter.texts(), QStringList{QString::fromLatin1(ui::kInternalErrorText)});
+    QVERIFY(dlg.isVisible());
+    pressSort(dlg);
+    QCOMPARE(dlg.entryCount(), 10);
+  });
+}
+
+QTEST_MAIN(RankingsDialogTest)
+#include "rankings_dlg_test.moc"
