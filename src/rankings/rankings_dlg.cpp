@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -24,6 +25,14 @@ constexpr int kPageRows = 10;  // half the rows shown
 
 QString fromView(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
+// The top left corner of the owner's client area, which on a main window lies below its menu bar.
+QPoint clientOrigin(QWidget* owner) {
+  QPoint origin(0, 0);
+  if (auto* main = qobject_cast<QMainWindow*>(owner); main && main->menuWidget() && main->menuWidget()->isVisible())
+    origin.setY(main->menuWidget()->geometry().bottom() + 1);
+  return owner->mapToGlobal(origin);
+}
+
 int toScrollRange(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
@@ -36,7 +45,7 @@ CRankingsDlg::CRankingsDlg(CTavrolinDoc& doc, QWidget* owner) : QDialog(owner), 
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(units(0, 0, 347, 193).size());
-  if (owner) move(owner->mapToGlobal(QPoint(0, 0)));
+  if (owner) move(clientOrigin(owner));
 
   // Created in the order Tab visits them.
   const auto named = [](QWidget* w, const QString& id, const QString& accessible) {
@@ -92,6 +101,8 @@ CRankingsDlg::CRankingsDlg(CTavrolinDoc& doc, QWidget* owner) : QDialog(owner), 
   const auto staticText = [this](const QString& text, QRect at) {
     auto* label = new QLabel(text, this);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Our font may be wider than the one the sizes were made for: never cut a label short.
+    at.setWidth(std::max(at.width(), label->sizeHint().width()));
     label->setGeometry(at);
   };
   staticText(QStringLiteral("Position"), units(0, 2, 47, 10));

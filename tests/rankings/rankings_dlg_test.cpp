@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -41,11 +43,12 @@ struct Session {
   std::filesystem::path path = dir / "player01.lge";
   CTavrolinDoc doc;
   test::ScriptedPrompter prompter;
-  QWidget owner;
+  QMainWindow owner;
 
   explicit Session(const std::vector<PlayerRecord>& league) {
     fixtures::writeFile(path, fixtures::leagueBytes(league));
     doc.m_bFileOpen = doc.m_file.open(path.string());
+    owner.menuBar()->addMenu(QStringLiteral("Player"));
     owner.resize(700, 500);
     owner.move(40, 30);
     owner.show();
@@ -183,7 +186,7 @@ void RankingsDialogTest::initialState() {
   CRankingsDlg::s_listReady = 1;  // left by an earlier opening
   s.run([&](CRankingsDlg& dlg) {
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Player Ratings"));
-    QCOMPARE(dlg.pos(), s.owner.mapToGlobal(QPoint(0, 0)));
+    QCOMPARE(dlg.pos(), s.owner.mapToGlobal(QPoint(0, s.owner.menuBar()->height())));
     const QFontMetrics fm(dlg.font());
     QCOMPARE(dlg.size(), QSize(347 * fm.averageCharWidth() / 4, 193 * fm.height() / 8));
     QCOMPARE(CRankingsDlg::s_listReady, 0);
