@@ -36,7 +36,6 @@ class CRankingsDlg : public QDialog {
   // Writes `typed`, held within 20..99, into slot m_ratingSel of the record at `index`.
   void WriteRating(std::uint32_t index, unsigned typed);
 
-  const Ranking& ranking() const { return m_ranking; }
   std::int64_t entryCount() const { return static_cast<std::int64_t>(m_ranking.entries.size()); }
   std::int64_t topRow() const { return m_topRow; }
   std::int64_t maxTop() const { return m_maxTop; }

@@ -2,7 +2,6 @@
 // changes, on fixture league files.
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -116,9 +115,8 @@ void choose(CRankingsDlg& dlg, int id, int index) {
   for (int i = 0; i < index; ++i) QTest::keyClick(box, Qt::Key_Down);
 }
 
-// A click on one part of the scroll bar: an arrow or the shaft beside the thumb.
-void clickScroll(CRankingsDlg& dlg, QStyle::SubControl part) {
-  QScrollBar* sb = scrollBar(dlg);
+// Where one part of the scroll bar lies: an arrow, the shaft beside the thumb, the thumb.
+QRect scrollPart(QScrollBar* sb, QStyle::SubControl part) {
   QStyleOptionSlider opt;
   opt.initFrom(sb);
   opt.subControls = QStyle::SC_All;
@@ -129,21 +127,12 @@ void clickScroll(CRankingsDlg& dlg, QStyle::SubControl part) {
   opt.sliderValue = sb->value();
   opt.singleStep = sb->singleStep();
   opt.pageStep = sb->pageStep();
-  const QRect r = sb->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, sb);
-  QTest::mouseClick(sb, Qt::LeftButton, {}, r.center());
+  return sb->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, sb);
 }
 
-QRect thumbRect(QScrollBar* sb) {
-  QStyleOptionSlider opt;
-  opt.initFrom(sb);
-  opt.subControls = QStyle::SC_All;
-  opt.orientation = Qt::Vertical;
-  opt.minimum = sb->minimum();
-  opt.maximum = sb->maximum();
-  opt.sliderPosition = sb->sliderPosition();
-  opt.sliderValue = sb->value();
-  opt.pageStep = sb->pageStep();
-  return sb->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, sb);
+void clickScroll(CRankingsDlg& dlg, QStyle::SubControl part) {
+  QScrollBar* sb = scrollBar(dlg);
+  QTest::mouseClick(sb, Qt::LeftButton, {}, scrollPart(sb, part).center());
 }
 
 }  // namespace
@@ -168,6 +157,7 @@ class RankingsDialogTest : public QObject {
   void positionChangeAfterAnotherSlotWritesTheNewSlot();
   void noRatingSelectionWritesNothing();
   void writeGoesToTheRecordsOwnPlace();
+  void tabbingThroughRewritesEveryServedRow();
   void fileErrorIsReportedAndTheDialogGoesOn();
 };
 
@@ -385,7 +375,7 @@ void RankingsDialogTest::thumbDragMovesRowsOnlyOnRelease() {
   s.run([&](CRankingsDlg& dlg) {
     pressSort(dlg);
     QScrollBar* sb = scrollBar(dlg);
-    const QPoint start = thumbRect(sb).center();
+    const QPoint start = scrollPart(sb, QStyle::SC_ScrollBarSlider).center();
     QTest::mousePress(sb, Qt::LeftButton, {}, start);
     QPoint at = start;
     for (int dy = 1; dy < sb->height() && sb->sliderPosition() < 4; ++dy) {
@@ -521,6 +511,21 @@ void RankingsDialogTest::writeGoesToTheRecordsOwnPlace() {
   });
   QCOMPARE(s.stored(2, 0), 88);
   QCOMPARE(s.stored(0, 0), 30);
+}
+
+void RankingsDialogTest::tabbingThroughRewritesEveryServedRow() {
+  auto league = centers(3);
+  fixtures::setRatingRaw(league[1], 0, 10);
+  fixtures::setRatingRaw(league[2], 0, 120);
+  Session s(league);
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    QTest::mouseClick(ratingEdit(dlg, 0), Qt::LeftButton);
+    for (int k = 0; k < 4; ++k) tab();
+  });
+  QCOMPARE(s.stored(2, 0), 99);
+  QCOMPARE(s.stored(0, 0), 30);
+  QCOMPARE(s.stored(1, 0), 20);
 }
 
 void RankingsDialogTest::fileErrorIsReportedAndTheDialogGoesOn() {
