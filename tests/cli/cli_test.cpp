@@ -99,7 +99,7 @@ TEST_F(CliFileTest, ExportCsvQuotesWhereNeededAndDecodesLatin1) {
 TEST_F(CliFileTest, ExportJsonNamesTheGroupSlots) {
   auto qb = makeRecord(0, 4, "JOS\xC9", "A\"B");
   fixtures::setName1Raw(qb, "JOS\xC9");
-  fixtures::setName2Raw(qb, "A\"B\\");
+  fixtures::setName2Raw(qb, "A\"B\\\t\x01");
   auto stray = makeRecord(2, 0);
   fixtures::setPosition(stray, 17);
   const auto path = league("player01.lge", {qb, makeRecord(1, 1), stray, makeRecord(3, 9)});
@@ -110,7 +110,7 @@ TEST_F(CliFileTest, ExportJsonNamesTheGroupSlots) {
   EXPECT_EQ(j[0].keys(), (std::vector<std::string>{"record", "number", "status", "name1", "name2", "rankable",
                                                   "position", "position_name", "ratings"}));
   EXPECT_EQ(j[0]["name1"].str(), "JOS\u00C9");
-  EXPECT_EQ(j[0]["name2"].str(), "A\"B\\");
+  EXPECT_EQ(j[0]["name2"].str(), "A\"B\\\t\x01");  // the reader refuses raw control characters
   auto tail = [&](std::size_t i) {
     auto k = j[i]["ratings"].keys();
     EXPECT_EQ(k.size(), 20u);
