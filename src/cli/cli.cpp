@@ -40,6 +40,22 @@ const std::vector<Command>& commands() {
        "Writes the ratings of a CSV shaped like the export back, held within 20..99, only where they\n"
        "differ. Any bad row refuses the whole CSV before anything is written.\n",
        runImport},
+      {{"rank", {"FILE"}, {"position", "rating", "category", "format"}, {}},
+       "rank   FILE --position P --rating R [--category team|free] [--format table|csv|json]",
+       "The rankable players of position P and the category (team: status 0..2, free: 3..4; team\n"
+       "when none is given), best first by rating R, labelled as the Player Ratings dialog labels\n"
+       "them, with the median and the average. R is a slot 0..19 or a rating name of P.\n",
+       runRank},
+      {{"adjust", {"FILE"}, adjustValueOptions(), {"dry-run", "yes"}},
+       "adjust FILE --positions LIST [--AMOUNT=N ...] [--dry-run] [--yes] [--format table|json]",
+       "Adds the amounts to every player of the listed positions and holds all twenty ratings of\n"
+       "each within 20..99, as \"Make Changes\" does. LIST: positions separated by commas (an empty\n"
+       "LIST edits no one). AMOUNT, each a signed integer (tackling -99..99), missing ones 0:\n"
+       "  position-rating athletic fitness injury experience speed quickness hands fumble rushing\n"
+       "  passing pass-block run-block tackling pass-rush fight-block pressure roll-right\n"
+       "  read-coverage roll-left routes tough-yards snap man-cover zone-cover intercept kick-length\n"
+       "  kick-hang-time kick-accuracy onside punt-distance punt-hang-time punt-accuracy punt-release\n",
+       runAdjust},
       {{"diff", {"OLD", "NEW"}, {"format"}, {}},
        "diff   OLD NEW [--format table|csv|json]",
        "The rating changes between two copies of a league of the same length, and the records\n"

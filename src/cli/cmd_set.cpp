@@ -1,9 +1,8 @@
-// set: one rating of one record, written the way the rankings dialog writes a typed rating.
-#include <algorithm>
-
+// set: one rating of one record, written as the rankings dialog writes a typed rating.
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/league.h"
+#include "rankings/ranking.h"
 
 namespace tav::cli {
 
@@ -24,11 +23,8 @@ void runSet(const ParsedArgs& args, std::ostream& out) {
   file.readNext(buffer);
   const int slot = resolveRating(ratingText, groupOf(buffer), "--rating");
   const int oldValue = buffer.rating(slot);
-  const int held = static_cast<int>(std::clamp<long long>(value, kRatingMin, kRatingMax));
-  if (held != oldValue) {
-    buffer.setRating(slot, held);
-    file.rewriteLast(buffer);
-  }
+  const int held = HoldRating(static_cast<unsigned>(value));
+  if (held != oldValue) WriteRating(file, static_cast<std::uint32_t>(index), slot, static_cast<unsigned>(value));
   file.rewind();
   out << "record " << index << " (" << name1Utf8(buffer) << ' ' << name2Utf8(buffer) << ", "
       << (positionName(buffer).empty() ? "no position" : positionName(buffer)) << ") " << slotName(buffer, slot)

@@ -3,6 +3,7 @@
 // prints to `out` and reports failure by throwing CliError.
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ void runDiff(const ParsedArgs& args, std::ostream& out);
 void runSet(const ParsedArgs& args, std::ostream& out);
 void runAdjust(const ParsedArgs& args, std::ostream& out);
 void runRank(const ParsedArgs& args, std::ostream& out);
+
+// --positions, --format and the 34 amount options of adjust.
+std::set<std::string, std::less<>> adjustValueOptions();
 
 // The export's columns and one record's cells in them; import reads the same columns back.
 std::vector<std::string> exportHeader();

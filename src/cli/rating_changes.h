@@ -18,7 +18,8 @@ struct RatingChange {
   bool operator<(const RatingChange& o) const { return std::tie(record, slot) < std::tie(o.record, o.slot); }
 };
 
-// Adds the change of `slot` to `wanted` held within 20..99, unless the byte holds that already.
+// Adds the change of `slot` to `wanted` (0..65535) held within 20..99, unless the byte holds
+// that already.
 void addHeldChange(std::vector<RatingChange>& changes, const PlayerRecord& record, std::size_t index, int slot,
                    int wanted);
 

@@ -1,0 +1,71 @@
+// rank: the Player Ratings dialog's list, for a terminal or a spreadsheet.
+#include "cli/cli_error.h"
+#include "cli/commands.h"
+#include "cli/league.h"
+#include "cli/output.h"
+#include "rankings/ranking.h"
+
+namespace tav::cli {
+
+void runRank(const ParsedArgs& args, std::ostream& out) {
+  const std::string& path = args.operands[0];
+  const std::string format = formatOption(args, {"table", "csv", "json"});
+  const int position = resolvePosition(args.required("position"), "--position");
+  const PositionGroup group = positionInfo(position).group;
+  const int slot = resolveRating(args.required("rating"), group, "--rating");
+  const std::string category = args.value("category").value_or("team");
+  if (category != "team" && category != "free")
+    usageError("option --category: \"" + category + "\" is not one of team|free");
+  const int categorySel = category == "team" ? kOnTeam : kFreeAgent;
+  const std::string categoryName = category == "team" ? "On Team" : "Free Agent";
+
+  // The ranking reads through the file layer, which opens for writing; nothing is written.
+  PlayerFile file;
+  openForWriting(file, path);
+  const Ranking ranking = BuildRanking(file, position, slot, categorySel);
+  const std::string positionName(positionInfo(position).name);
+  const std::string ratingName(ratingSlotName(group, slot));
+
+  if (format == "json") {
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("position").value(positionName);
+    json.key("rating").value(ratingName);
+    json.key("category").value(categoryName);
+    json.key("count").value(static_cast<std::int64_t>(ranking.entries.size()));
+    json.key("median").value(ranking.median);
+    json.key("average").value(ranking.average);
+    json.key("entries").beginArray();
+    for (std::size_t i = 0; i < ranking.entries.size(); ++i) {
+      const RankEntry& e = ranking.entries[i];
+      json.beginObject();
+      json.key("rank").value(static_cast<std::int64_t>(i + 1));
+      json.key("record").value(e.index);
+      json.key("number").value(e.number);
+      json.key("label").value(latin1ToUtf8(e.label));
+      json.key("rating").value(e.rating);
+      json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    return;
+  }
+  auto cells = [&](std::size_t i) {
+    const RankEntry& e = ranking.entries[i];
+    return std::vector<std::string>{std::to_string(i + 1), std::to_string(e.index), std::to_string(e.number),
+                                    latin1ToUtf8(e.label), std::to_string(e.rating)};
+  };
+  if (format == "csv") {
+    writeCsvRow(out, {"rank", "record", "number", "label", "rating"});
+    for (std::size_t i = 0; i < ranking.entries.size(); ++i) writeCsvRow(out, cells(i));
+    return;
+  }
+  out << positionName << " by " << ratingName << ", " << categoryName << ": " << ranking.entries.size()
+      << (ranking.entries.size() == 1 ? " player" : " players") << ", median " << ranking.median << ", average "
+      << ranking.average << "\n\n";
+  Table table({"rank", "record", "number", "label", "rating"});
+  for (std::size_t i = 0; i < ranking.entries.size(); ++i) table.addRow(cells(i));
+  if (!ranking.entries.empty()) table.print(out);
+}
+
+}  // namespace tav::cli
