@@ -1,7 +1,6 @@
 #include "cli/args.h"
 
-#include <charconv>
-
+#include "adjust/integer_field.h"
 #include "cli/cli_error.h"
 
 namespace tav::cli {
@@ -58,16 +57,11 @@ ParsedArgs parseArgs(const CommandSyntax& syntax, const std::vector<std::string>
 }
 
 long long parseInteger(std::string_view text, long long min, long long max, const std::string& what) {
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  long long value = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  const bool whole = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size() &&
-                     !(text.size() > 1 && text[0] == '+' && text[1] == '-');
-  if (!whole || value < min || value > max)
+  const auto value = parseIntegerField(text, min, max);
+  if (!value)
     usageError(what + ": \"" + std::string(text) + "\" is not an integer " + std::to_string(min) + ".." +
                std::to_string(max));
-  return value;
+  return *value;
 }
 
 std::string formatOption(const ParsedArgs& args, const std::vector<std::string_view>& allowed) {

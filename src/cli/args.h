@@ -34,7 +34,7 @@ struct ParsedArgs {
 // Refuses unknown and repeated options, a missing value and the wrong number of operands.
 ParsedArgs parseArgs(const CommandSyntax& syntax, const std::vector<std::string>& args);
 
-// A strict decimal integer: optional sign, digits, nothing else; within min..max.
+// An integer by the rule of every integer field of the program, within min..max.
 long long parseInteger(std::string_view text, long long min, long long max, const std::string& what);
 
 // The --format option: one of `allowed`, the first when none is given.

@@ -105,6 +105,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       }
       c.run(parsed, out);
       out.flush();
+      if (!out) fileError("cannot write to standard output");
       return kExitOk;
     }
     usageError("unknown command \"" + name + "\" (try --help)");
@@ -116,6 +117,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return kExitFile;
   } catch (const std::bad_alloc&) {
     err << "tavrolin-cli: Insufficient memory to perform operation.\n";
+    return kExitFile;
+  } catch (const std::exception& e) {
+    err << "tavrolin-cli: internal error: " << e.what() << '\n';
     return kExitFile;
   }
 }

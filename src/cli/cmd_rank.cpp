@@ -1,4 +1,9 @@
 // rank: the Player Ratings dialog's list, for a terminal or a spreadsheet.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/league.h"
@@ -6,6 +11,27 @@
 #include "rankings/ranking.h"
 
 namespace tav::cli {
+namespace {
+
+// BuildRanking reads through the file layer, which opens for reading and writing. A league
+// that cannot be opened so (a read-only file or medium) is ranked from a private copy,
+// removed from the directory as soon as it is open.
+void openForRanking(PlayerFile& file, const std::string& path) {
+  if (file.open(path)) return;
+  const League league = loadLeague(path);  // a missing or unreadable file ends here
+  std::string name = (std::filesystem::temp_directory_path() / "tavrolin-rank-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) fileError(path + ": cannot open for reading and writing, nor make a copy to rank");
+  bool written = true;
+  for (const auto& record : league.records)
+    written = written && ::write(fd, record.bytes.data(), kRecordSize) == static_cast<ssize_t>(kRecordSize);
+  ::close(fd);
+  const bool opened = written && file.open(name);
+  ::unlink(name.c_str());
+  if (!opened) fileError(path + ": cannot open for reading and writing, nor make a copy to rank");
+}
+
+}  // namespace
 
 void runRank(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
@@ -19,9 +45,8 @@ void runRank(const ParsedArgs& args, std::ostream& out) {
   const int categorySel = category == "team" ? kOnTeam : kFreeAgent;
   const std::string categoryName = category == "team" ? "On Team" : "Free Agent";
 
-  // The ranking reads through the file layer, which opens for writing; nothing is written.
   PlayerFile file;
-  openForWriting(file, path);
+  openForRanking(file, path);  // nothing is written
   const Ranking ranking = BuildRanking(file, position, slot, categorySel);
   const std::string positionName(positionInfo(position).name);
   const std::string ratingName(ratingSlotName(group, slot));

@@ -31,7 +31,8 @@ void printRatingChanges(std::ostream& out, const League& league, const std::vect
   if (!changes.empty()) {
     Table table({"record", "name", "position", "rating", "old", "new"});
     for (const auto& c : changes) {
-      const PlayerRecord& r = league.records[c.record];
+      // Another program may have lengthened the file since it was read.
+      const PlayerRecord r = c.record < league.records.size() ? league.records[c.record] : PlayerRecord{};
       table.addRow({std::to_string(c.record), name1Utf8(r) + " " + name2Utf8(r), positionName(r), slotName(r, c.slot),
                     std::to_string(c.oldValue), std::to_string(c.newValue)});
     }

@@ -137,6 +137,8 @@ TEST_F(CliFileTest, RankLabelsAndRecordIndexes) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "rank,record,number,label,rating\r\n1,1,1,1.BO X,60\r\n2,0,7,2.ABCDEFGHIJKM\u00DCLLER M\u00DCLLER,50\r\n");
 
+  // A league that cannot be opened for writing is ranked all the same.
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   r = runCli({"rank", path, "--position", "K", "--rating", "HEIGHT"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("KICKER by HEIGHT, On Team: 2 players, median 50, average 55"), std::string::npos) << r.out;
