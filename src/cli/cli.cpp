@@ -1,6 +1,5 @@
 #include "cli/cli.h"
 
-#include <array>
 #include <functional>
 #include <new>
 

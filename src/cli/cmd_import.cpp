@@ -9,7 +9,6 @@
 #include "cli/commands.h"
 #include "cli/csv_reader.h"
 #include "cli/league.h"
-#include "cli/output.h"
 #include "cli/rating_changes.h"
 
 namespace tav::cli {
