@@ -1,13 +1,22 @@
 #pragma once
-// The bulk adjustment form: the main window's client area.
+// The bulk adjustment form: the main window's client area. The user ticks positions, types
+// amounts and presses "Make Changes"; the members hold what was last read from the controls.
 
-#include <QWidget>
+#include <QScrollArea>
+#include <map>
 
+#include "adjust/adjustment.h"
 #include "playerfile/tavrolin_doc.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
 
 namespace tav {
 
-class CTavrolinView : public QWidget {
+// The check-box members (m_posQB ...) and the amounts (m_addPositionRating ...) come from
+// the two bases, so that the pass takes the view's amounts as they are.
+class CTavrolinView : public QScrollArea, public PositionChecks, public Amounts {
   Q_OBJECT
  public:
   explicit CTavrolinView(CTavrolinDoc& doc, QWidget* parent = nullptr);
@@ -18,13 +27,29 @@ class CTavrolinView : public QWidget {
   // The whole form in pixels.
   QSize formSize() const;
 
-  // Button 1001 "Make Changes".
+  // Button 1001 "Make Changes": read the form, then the pass over the open player file.
   void OnMakeChanges();
   // Ctrl+P: the print dialog, then a blank page.
   void OnFilePrint();
 
+  // Reads the controls into the members in the form's reading order, storing each value as
+  // it is read; at the first bad field tells the user, selects that field and returns false.
+  bool ReadForm();
+  // Puts every member into its control; never validates.
+  void ShowForm();
+  // m_positionFlags from the check-box members.
+  void ComputePositionFlags();
+
+  PositionFlags m_positionFlags{};
+  CTavrolinDoc* m_pDoc = nullptr;
+
+  QPushButton* makeChangesButton() const { return makeChanges_; }
+
  private:
   CTavrolinDoc& doc_;
+  QPushButton* makeChanges_ = nullptr;
+  std::map<int, QLineEdit*> edits_;
+  std::map<int, QCheckBox*> boxes_;
 };
 
 }  // namespace tav
