@@ -154,17 +154,28 @@ CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(p
   for (const Text& t : kLabels) {
     auto* label = new QLabel(QString::fromLatin1(t.text), form);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Static text wraps at word breaks, but "Position rating" is kept on one line.
-    label->setWordWrap(t.height > 10 && t.width < 45);
-    label->setGeometry(ui::dluRect(fm, t.x, t.y, t.width, t.height));
+    // Static text wraps at word breaks, but "Position rating" is kept on one line. A word the
+    // font makes longer than its box runs on into the gap before the field beside it.
+    const bool oneLine = t.height <= 10 || t.width >= 45;
+    label->setWordWrap(!oneLine);
+    int need = 0;
+    for (const QString& word : oneLine ? QStringList{label->text()} : label->text().split(u' '))
+      need = std::max(need, fm.horizontalAdvance(word) + 1);
+    QRect box = ui::dluRect(fm, t.x, t.y, t.width, t.height);
+    box.setWidth(std::max(box.width(), need));
+    label->setGeometry(box);
   }
 
-  for (const auto& [id, y] : kCheckBoxRows) {
+  for (std::size_t row = 0; row < kCheckBoxRows.size(); ++row) {
+    const auto [id, y] = kCheckBoxRows[row];
+    // The boxes are 14 units tall but stand 11 or 12 apart: each one ends where the next
+    // begins, so that a click on the overlap cannot tick the wrong one.
+    const int height = row + 1 < kCheckBoxRows.size() ? std::min(14, kCheckBoxRows[row + 1].second - y) : 14;
     const FormField& field = *findFormField(id);
     auto* box = new QCheckBox(QString::fromUtf8(field.label.data(), static_cast<qsizetype>(field.label.size())), form);
     box->setObjectName(idName(id));
     box->setAccessibleName(box->text());
-    box->setGeometry(ui::dluRect(fm, 9, y, 28, 14));
+    box->setGeometry(ui::dluRect(fm, 9, y, 28, height));
     // Reached with the mouse only, never with Tab.
     box->setFocusPolicy(Qt::ClickFocus);
     boxes_[id] = box;
