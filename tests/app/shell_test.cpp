@@ -200,11 +200,12 @@ class ShellTest : public QObject {
 
   void editAndPaneKeysDoNothingInAFieldOfTheForm() {
     Shell s;
-    auto* edit = new QLineEdit(s.frame()->view());
-    edit->show();
+    auto* edit = s.frame()->view()->findChild<QLineEdit*>();
+    QVERIFY(edit);
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
     QApplication::clipboard()->setText(QStringLiteral("zz"));
+    edit->clear();
     QTest::keyClicks(edit, QStringLiteral("45"));
     edit->selectAll();
     struct Key { Qt::Key key; Qt::KeyboardModifiers mods; };
@@ -220,6 +221,14 @@ class ShellTest : public QObject {
     }
     QTest::keyClick(edit, Qt::Key_7);  // other keys still reach the field
     QCOMPARE(edit->text(), QStringLiteral("7"));
+  }
+
+  void ctrlPPrintsTheForm() {
+    Shell s;
+    test::ScriptedPrompter p;
+    s.frame()->view()->findChild<QLineEdit*>()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(p.printDialogs, 1);
   }
 
   void editKeysWorkInModalDialogs() {
