@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <limits>
 
 #include "adjust/dialog_units.h"
@@ -39,7 +40,11 @@ CPlayersEditedDlg::CPlayersEditedDlg(QWidget* parent) : QDialog(parent) {
   auto* label = new QLabel(QStringLiteral("number of players edited"), this);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setGeometry(ui::dluRect(fm, 7, 22, 47, 22));
+  // Meant to wrap onto two lines; a wider font may need a third, which gets room below.
+  QRect box = ui::dluRect(fm, 7, 22, 47, 22);
+  box.setHeight(std::max(box.height(), fm.boundingRect(QRect(0, 0, box.width(), 1000), Qt::TextWordWrap,
+                                                       label->text()).height()));
+  label->setGeometry(box);
 
   setTabOrder(ok_, field_);
 }

@@ -76,6 +76,7 @@ constexpr std::array<Text, 8> kGroupBoxes{{
 }};
 
 QString idName(int id) { return QString::number(id); }
+QString qtext(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A group box as dialog templates draw it: an etched frame whose top line runs through the
 // middle of the title. It only paints; clicks go through to the controls it surrounds. A title
@@ -132,11 +133,9 @@ CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(p
     const FormField& field = *findFormField(p.id);
     auto* edit = new QLineEdit(form);
     edit->setObjectName(idName(p.id));
-    edit->setAccessibleName(QString::fromUtf8(field.label.data(), static_cast<qsizetype>(field.label.size())));
-    edit->setAccessibleDescription(
-        QString::fromUtf8(field.groupBox.data(), static_cast<qsizetype>(field.groupBox.size())));
+    edit->setAccessibleName(qtext(field.label));
+    edit->setAccessibleDescription(qtext(field.groupBox));
     edit->setGeometry(ui::dluRect(fm, p.x, p.y, p.width, kEntryHeight));
-    edit->setTextMargins(0, 0, 0, 0);
     if (previous) setTabOrder(previous, edit);
     previous = edit;
     edits_[p.id] = edit;
@@ -172,7 +171,7 @@ CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(p
     // begins, so that a click on the overlap cannot tick the wrong one.
     const int height = row + 1 < kCheckBoxRows.size() ? std::min(14, kCheckBoxRows[row + 1].second - y) : 14;
     const FormField& field = *findFormField(id);
-    auto* box = new QCheckBox(QString::fromUtf8(field.label.data(), static_cast<qsizetype>(field.label.size())), form);
+    auto* box = new QCheckBox(qtext(field.label), form);
     box->setObjectName(idName(id));
     box->setAccessibleName(box->text());
     box->setGeometry(ui::dluRect(fm, 9, y, 28, height));
@@ -244,7 +243,7 @@ void CTavrolinView::OnMakeChanges() {
 
 void CTavrolinView::OnFilePrint() {
   QPrinter printer;
-  if (!ui::prompter().printDialog(window(), printer)) return;
+  if (!ui::prompter().printDialog(this, printer)) return;
   // The form prints nothing of its own: one blank page.
   QPainter painter;
   if (painter.begin(&printer)) painter.end();

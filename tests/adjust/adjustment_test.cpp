@@ -50,13 +50,6 @@ PositionFlags flagsOf(const std::vector<int>& ticked) {
   return f;
 }
 
-std::vector<PlayerRecord> onePerPosition(std::uint8_t rating) {
-  std::vector<PlayerRecord> league;
-  for (int p = 0; p < 17; ++p)
-    league.push_back(fx::makeRecord(static_cast<std::uint16_t>(p), static_cast<std::uint8_t>(p), "A", "B", rating));
-  return league;
-}
-
 class AdjustmentPass : public ::testing::TestWithParam<PassCase> {};
 
 TEST_P(AdjustmentPass, GivesTheIndependentResultPassAfterPass) {
@@ -144,7 +137,7 @@ struct ShrinkingFile {
 class ShortenedFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    original = fx::leagueBytes(onePerPosition(10));  // 17 records, every one edited
+    original = fx::leagueBytes(test::onePerPosition(10));  // 17 records, every one edited
     fx::writeFile(path, original);
     ASSERT_TRUE(file.open(path.string()));
   }

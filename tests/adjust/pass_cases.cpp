@@ -40,13 +40,6 @@ std::map<int, int> distinctAmounts(int base) {
   return typed;
 }
 
-std::vector<PlayerRecord> onePerPosition(std::uint8_t rating) {
-  std::vector<PlayerRecord> league;
-  for (int p = 0; p < 17; ++p)
-    league.push_back(fx::makeRecord(static_cast<std::uint16_t>(p), static_cast<std::uint8_t>(p), "A", "B", rating));
-  return league;
-}
-
 std::vector<PlayerRecord> oddRatings() {
   auto league = onePerPosition(50);
   const std::uint8_t odd[] = {0, 5, 19, 20, 99, 100, 150, 255};
@@ -83,6 +76,13 @@ const std::vector<int>& allEntryFields() {
 }
 
 int positionOfBox(int box) { return kBoxPosition.at(box); }
+
+std::vector<PlayerRecord> onePerPosition(std::uint8_t rating) {
+  std::vector<PlayerRecord> league;
+  for (int p = 0; p < 17; ++p)
+    league.push_back(fx::makeRecord(static_cast<std::uint16_t>(p), static_cast<std::uint8_t>(p), "A", "B", rating));
+  return league;
+}
 
 std::vector<PassCase> passCases() {
   const std::vector<int>& all = allCheckBoxes();

@@ -30,6 +30,9 @@ const std::vector<int>& allEntryFields();
 // The position code that a check box ticks.
 int positionOfBox(int box);
 
+// One player of each position 0..16, every rating `rating`.
+std::vector<PlayerRecord> onePerPosition(std::uint8_t rating);
+
 // Applies one pass to the file's bytes; returns the number of players edited.
 std::int64_t expectedPass(Bytes& file, const std::vector<int>& ticked, const std::map<int, int>& typed);
 

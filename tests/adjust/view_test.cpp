@@ -245,6 +245,9 @@ class AdjustViewTest : public QObject {
     auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("1000"));
     auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Players edited"));
+    auto* label = dialog.findChild<QLabel*>();
+    QVERIFY(label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, label->text()).height() <=
+            label->height());
     QCOMPARE(field->text(), QStringLiteral("40000"));
     QVERIFY(ok->isDefault());
     QTRY_VERIFY(ok->hasFocus());
