@@ -2,6 +2,7 @@
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/league.h"
+#include "cli/output.h"
 #include "rankings/ranking.h"
 
 namespace tav::cli {
@@ -26,7 +27,7 @@ void runSet(const ParsedArgs& args, std::ostream& out) {
   const int held = HoldRating(static_cast<unsigned>(value));
   if (held != oldValue) WriteRating(file, static_cast<std::uint32_t>(index), slot, static_cast<unsigned>(value));
   file.rewind();
-  out << "record " << index << " (" << name1Utf8(buffer) << ' ' << name2Utf8(buffer) << ", "
+  out << "record " << index << " (" << screenText(name1Utf8(buffer) + ' ' + name2Utf8(buffer)) << ", "
       << (positionName(buffer).empty() ? "no position" : positionName(buffer)) << ") " << slotName(buffer, slot)
       << ": " << oldValue << " -> " << held << (held == oldValue ? " (unchanged)" : "") << '\n';
 }

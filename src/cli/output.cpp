@@ -68,6 +68,12 @@ JsonWriter& JsonWriter::value(std::int64_t number) {
   return *this;
 }
 
+JsonWriter& JsonWriter::value(bool flag) {
+  beforeValue();
+  out_ << (flag ? "true" : "false");
+  return *this;
+}
+
 std::string jsonQuote(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
@@ -111,6 +117,30 @@ void writeCsvRow(std::ostream& out, const std::vector<std::string>& fields) {
   out << "\r\n";
 }
 
+std::string screenText(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned c = static_cast<unsigned char>(text[i]);
+    // U+0080..U+009F (Latin-1 bytes 0x80..0x9F) are controls too; in UTF-8 they are C2 80..C2 9F.
+    const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (c1) c = static_cast<unsigned char>(text[++i]);
+    if (!c1 && c >= 0x20 && c != 0x7F) {
+      out += text[i];
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
 namespace {
 
 bool looksNumeric(const std::string& cell) {
@@ -126,6 +156,11 @@ std::size_t displayWidth(const std::string& cell) {
 }
 
 }  // namespace
+
+void Table::addRow(std::vector<std::string> cells) {
+  for (auto& cell : cells) cell = screenText(cell);
+  rows_.push_back(std::move(cells));
+}
 
 void Table::print(std::ostream& out) const {
   std::vector<std::size_t> widths(headers_.size(), 0);

@@ -25,6 +25,7 @@ class JsonWriter {
   JsonWriter& value(std::string_view text);
   JsonWriter& value(const char* text) { return value(std::string_view(text)); }
   JsonWriter& value(std::int64_t number);
+  JsonWriter& value(bool flag);
   JsonWriter& value(int number) { return value(static_cast<std::int64_t>(number)); }
   JsonWriter& value(std::uint32_t number) { return value(static_cast<std::int64_t>(number)); }
 
@@ -44,11 +45,15 @@ std::string csvField(std::string_view text);
 // One CSV record ended by CRLF, as RFC 4180 asks.
 void writeCsvRow(std::ostream& out, const std::vector<std::string>& fields);
 
-// Columns padded to their widest cell; numbers stand right-aligned.
+// Text for a terminal: control characters (which a name may hold) written as escapes such
+// as \n and \x85, so that they neither break lines nor move the cursor.
+std::string screenText(std::string_view text);
+
+// Columns padded to their widest cell; numbers stand right-aligned. Cells go through screenText.
 class Table {
  public:
   explicit Table(std::vector<std::string> headers) : headers_(std::move(headers)) {}
-  void addRow(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+  void addRow(std::vector<std::string> cells);
   void print(std::ostream& out) const;
 
  private:

@@ -145,6 +145,30 @@ TEST_F(CliFileTest, RankLabelsAndRecordIndexes) {
   EXPECT_NE(r.out.find("1.BO X"), std::string::npos) << r.out;
 }
 
+// Names may hold any byte; a line break, a tab or a carriage return in one must not break
+// the lines and columns of what people read.
+TEST_F(CliFileTest, TextOutputShowsControlBytesInNamesVisibly) {
+  auto recs = quarterbacks({{"", 70}, {"", 60}, {"", 50}});
+  fixtures::setName1Raw(recs[0], "LINE\nBREAK");
+  fixtures::setName2Raw(recs[0], "TAB\tX\r");
+  fixtures::setName1Raw(recs[1], "C1\x85");
+  fixtures::setName2Raw(recs[1], "\x1b[2J");
+  const auto path = league("player05.lge", recs);
+  auto r = runCli({"rank", path, "--position", "QB", "--rating", "SPEED"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("1.LINE\\nBREAK TAB\\tX\\r"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2.C1\\x85 \\x1b[2J"), std::string::npos) << r.out;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
+    lines.push_back(r.out.substr(at, next - at));
+  ASSERT_EQ(lines.size(), 6u) << r.out;  // title, blank line, header, three players
+  for (std::size_t i = 3; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), lines[2].size()) << lines[i];
+
+  r = runCli({"set", path, "--record", "0", "--rating", "SPEED", "--value", "71"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "record 0 (LINE\\nBREAK TAB\\tX\\r, QUARTERBACK) SPEED: 70 -> 71\n");
+}
+
 TEST_F(CliFileTest, RankWithNoMatchAndPastRankNinetyNine) {
   std::vector<std::pair<std::string, int>> many;
   for (int i = 0; i < 101; ++i) many.push_back({"P" + std::to_string(i), 99 - i % 50});
