@@ -1,6 +1,9 @@
 // import: ratings back from a CSV of the export's shape. The whole file is checked
 // before the first byte is written, so that a bad row never leaves a league half done.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,11 +18,13 @@ namespace tav::cli {
 namespace {
 
 std::string readText(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) fileError(path + ": is a directory, not a CSV file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) fileError(path + ": cannot open");
+  if (!in) fileError(path + ": cannot open: " + std::strerror(errno));
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) fileError(path + ": cannot read");
+  if (in.bad()) fileError(path + ": cannot read: " + std::strerror(errno));
   return text.str();
 }
 

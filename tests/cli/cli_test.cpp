@@ -364,6 +364,11 @@ TEST_F(CliFileTest, MissingFileExitsOneAndIsNotCreated) {
   auto r = runCli({"import", other, (dir / "none.csv").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("none.csv"), std::string::npos) << r.err;
+  // A CSV that cannot be read is a file error, not a CSV without a header.
+  r = runCli({"import", other, dir.path().string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(dir.path().string() + ": is a directory"), std::string::npos) << r.err;
+  expectOneErrorLine(r);
 }
 
 TEST_F(CliFileTest, ReadOnlyFileCannotBeWritten) {
