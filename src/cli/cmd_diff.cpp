@@ -44,6 +44,11 @@ void runDiff(const ParsedArgs& args, std::ostream& out) {
       if (a.rating(s) != b.rating(s)) diffs.push_back({i, s, a.rating(s), b.rating(s)});
   }
 
+  // No command writes them, so a difference there means the copies were changed elsewhere.
+  const bool trailingDiffer = before.trailing != after.trailing;
+  const std::string trailingText =
+      "the " + std::to_string(before.trailingBytes) + " bytes after the last whole record differ";
+
   // Names and position as the old copy has them.
   auto cells = [&](const Difference& d) {
     const PlayerRecord& r = before.records[d.record];
@@ -55,6 +60,7 @@ void runDiff(const ParsedArgs& args, std::ostream& out) {
   if (format == "csv") {
     writeCsvRow(out, {"record", "name1", "name2", "position", "rating", "old", "new"});
     for (const auto& d : diffs) writeCsvRow(out, cells(d));
+    if (trailingDiffer) writeCsvRow(out, {"", "", "", "", trailingText, "", ""});
   } else if (format == "json") {
     JsonWriter json(out);
     json.beginObject();
@@ -78,14 +84,14 @@ void runDiff(const ParsedArgs& args, std::ostream& out) {
     for (const auto& d : diffs)
       if (d.slot < 0) json.value(static_cast<std::int64_t>(d.record));
     json.endArray();
+    json.key("trailing_bytes_differ").value(trailingDiffer);
     json.endObject();
   } else {
     Table table({"record", "name1", "name2", "position", "rating", "old", "new"});
     for (const auto& d : diffs) table.addRow(cells(d));
-    if (diffs.empty())
-      out << "no differences\n";
-    else
-      table.print(out);
+    if (!diffs.empty()) table.print(out);
+    if (trailingDiffer) out << trailingText << '\n';
+    if (diffs.empty() && !trailingDiffer) out << "no differences\n";
   }
 }
 

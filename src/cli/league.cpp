@@ -40,6 +40,7 @@ League loadLeague(const std::string& path) {
   PlayerRecord record;
   while (in.read(reinterpret_cast<char*>(record.bytes.data()), kRecordSize)) league.records.push_back(record);
   league.trailingBytes = static_cast<std::size_t>(in.gcount());
+  league.trailing.assign(record.bytes.begin(), record.bytes.begin() + in.gcount());
   if (in.bad()) fileError(path + ": cannot read: " + std::strerror(errno));
   league.size = league.records.size() * kRecordSize + league.trailingBytes;
   return league;

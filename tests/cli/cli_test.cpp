@@ -275,6 +275,22 @@ TEST_F(CliFileTest, DiffListsRatingChangesAndOtherBytes) {
   EXPECT_EQ(r.out, "no differences\n");
 }
 
+TEST_F(CliFileTest, DiffReportsTrailingBytesThatDiffer) {
+  const auto recs = fixtures::sampleLeague(3);
+  const auto a = league("a.lge", recs, {1, 2, 3}), b = league("b.lge", recs, {1, 9, 3});
+  auto r = runCli({"diff", a, b});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "the 3 bytes after the last whole record differ\n");
+  r = runCli({"diff", a, b, "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::get<bool>(parseJson(r.out)["trailing_bytes_differ"].v)) << r.out;
+  r = runCli({"diff", a, b, "--format", "csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(splitLines(r.out, "\r\n").back(), ",,,,the 3 bytes after the last whole record differ,,");
+  r = runCli({"diff", a, a, "--format", "json"});
+  EXPECT_FALSE(std::get<bool>(parseJson(r.out)["trailing_bytes_differ"].v)) << r.out;
+}
+
 TEST_F(CliFileTest, DiffRefusesFilesOfDifferentLengths) {
   const auto a = league("a.lge", fixtures::sampleLeague(3)), b = league("b.lge", fixtures::sampleLeague(3), {0});
   auto r = runCli({"diff", a, b});
