@@ -73,6 +73,8 @@ void runImport(const ParsedArgs& args, std::ostream& out) {
   std::vector<bool> named(league.records.size(), false);
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const CsvRow& row = rows[r];
+    // A blank line or a row of empty cells, as spreadsheets leave below the data, names no record.
+    if (std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return f.empty(); })) continue;
     const std::string where = csvPath + ": row " + std::to_string(r + 1);
     if (row.fields.size() != rows.front().fields.size())
       usageError(where + " (line " + std::to_string(row.line) + ") has " + std::to_string(row.fields.size()) +

@@ -194,6 +194,30 @@ TEST_F(CliImportTest, OneEditedRatingChangesExactlyThatByte) {
   }
 }
 
+// As a spreadsheet saves it again: a byte-order mark, every field quoted, the columns in
+// another order, and empty rows below the data (a blank line, a row of empty cells).
+TEST_F(CliImportTest, SpreadsheetResaveWithOneEditChangesThatByte) {
+  const std::uint8_t typed = recs[5].rating(5) == 77 ? 78 : 77;
+  const auto lines = splitLines(edited(5, kSpeedColumn, std::to_string(typed)), "\r\n");
+  std::string resaved = "\xEF\xBB\xBF";
+  std::size_t columns = 0;
+  for (const auto& line : lines) {
+    std::vector<std::string> cells;
+    std::stringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+    columns = cells.size();
+    std::string row;
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) row += (row.empty() ? "\"" : ",\"") + *it + "\"";
+    resaved += row + "\r\n";
+  }
+  resaved += std::string(columns - 1, ',') + "\r\n\r\n";
+  auto expected = before;
+  expected[5 * kRecordSize + kRatingOffset + 5] = typed;
+  auto r = runCli({"import", path, text("resaved.csv", resaved)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(path), expected);
+}
+
 TEST_F(CliImportTest, DryRunShowsTheChangeAndWritesNothing) {
   const std::uint8_t old = recs[5].rating(5);
   const int typed = old == 77 ? 78 : 77;
