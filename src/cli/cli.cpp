@@ -5,6 +5,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "playerfile/player_file.h"
 
 #ifndef TAVROLIN_VERSION
@@ -57,8 +58,8 @@ const std::vector<Command>& commands() {
        runAdjust},
       {{"diff", {"OLD", "NEW"}, {"format"}, {}},
        "diff   OLD NEW [--format table|csv|json]",
-       "The rating changes between two copies of a league of the same length, and the records\n"
-       "whose other bytes differ.\n",
+       "The rating changes between two copies of a league of the same length, the records whose\n"
+       "other bytes differ, and whether the bytes after the last whole record differ.\n",
        runDiff},
       {{"set", {"FILE"}, {"record", "rating", "value"}, {"yes"}},
        "set    FILE --record I --rating R --value N [--yes]",
@@ -109,16 +110,17 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     usageError("unknown command \"" + name + "\" (try --help)");
   } catch (const CliError& e) {
-    err << "tavrolin-cli: " << e.what() << '\n';
+    // Messages quote names, paths and options, which may hold line breaks.
+    err << "tavrolin-cli: " << screenText(e.what()) << '\n';
     return e.status();
   } catch (const FileError& e) {
-    err << "tavrolin-cli: " << e.what() << '\n';
+    err << "tavrolin-cli: " << screenText(e.what()) << '\n';
     return kExitFile;
   } catch (const std::bad_alloc&) {
     err << "tavrolin-cli: Insufficient memory to perform operation.\n";
     return kExitFile;
   } catch (const std::exception& e) {
-    err << "tavrolin-cli: internal error: " << e.what() << '\n';
+    err << "tavrolin-cli: internal error: " << screenText(e.what()) << '\n';
     return kExitFile;
   }
 }

@@ -356,6 +356,7 @@ TEST_F(CliFileTest, BadUsageExitsTwoAndLeavesTheFileAlone) {
       {"info"},
       {"info", path, path},
       {"info", path, "--format", "xml"},
+      {"info", path, "--format", "two\nlines"},  // still one line on standard error
       {"info", path, "--verbose"},
       {"export", path, "--format"},
       {"set", path, "--record", "0", "--rating", "SPEED"},
