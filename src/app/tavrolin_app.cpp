@@ -21,6 +21,11 @@ void applyDialogColours() {
   }
   grey.setColor(QPalette::Disabled, QPalette::Window, background);
   grey.setColor(QPalette::Disabled, QPalette::Button, background);
+  // Greyed text, but dark enough to read: the ranked names in the Player Ratings list are
+  // disabled edits, and the style's pale grey all but vanishes there.
+  const QColor greyedText(96, 96, 96);
+  for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+    grey.setColor(QPalette::Disabled, role, greyedText);
   // Every dialog class inherits QDialog: message boxes, file and print dialogs included.
   QApplication::setPalette(grey, "QDialog");
 }

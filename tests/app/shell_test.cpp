@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "adjust/tavrolin_view.h"
 #include "app/about_dlg.h"
@@ -28,6 +29,16 @@ using tav::test::Shell;
 
 namespace {
 const QString kStartTitle = QStringLiteral("Tavrolin  - global league editor ");
+
+// Contrast ratio of two colours as accessibility guidelines define it (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 }
 
 class ShellTest : public QObject {
@@ -280,6 +291,23 @@ class ShellTest : public QObject {
     }
     QCOMPARE(s.frame()->palette(), QApplication::palette());
     QCOMPARE(s.frame()->view()->palette(), QApplication::palette());
+  }
+  // Disabled controls of a dialog (the names and numbers of the Player Ratings list) show
+  // greyed text that can still be read on the grey and on their own background.
+  void greyedDialogTextStaysReadable() {
+    Shell s;
+    QDialog dialog(s.frame());
+    auto* edit = new QLineEdit(QStringLiteral("1.ANDRE DAVIS"), &dialog);
+    auto* label = new QLabel(QStringLiteral("Average"), &dialog);
+    edit->setEnabled(false);
+    label->setEnabled(false);
+    dialog.ensurePolished();
+    const QPalette& p = edit->palette();
+    QVERIFY(p.color(QPalette::Disabled, QPalette::Text) != p.color(QPalette::Active, QPalette::Text));
+    QVERIFY(contrast(p.color(QPalette::Disabled, QPalette::Text), p.color(QPalette::Disabled, QPalette::Base)) >= 4.5);
+    const QPalette& l = label->palette();
+    QVERIFY(contrast(l.color(QPalette::Disabled, QPalette::WindowText), l.color(QPalette::Disabled, QPalette::Window)) >=
+            3.0);
   }
 };
 
