@@ -159,11 +159,11 @@ QRect CRankingsDlg::units(int x, int y, int w, int h) const {
 }
 
 void CRankingsDlg::OnSort() {
-  m_topRow = 1;
   m_positionSel = m_positionList->currentIndex();
   m_ratingSel = m_ratingList->currentIndex();
   m_categorySel = m_categoryList->currentIndex();
-  // Replaced only once the whole pass has succeeded: a failed pass leaves the last list.
+  // Replaced only once the whole pass has succeeded: a failed pass leaves the last list, and
+  // m_topRow with it, so that every row still writes to the player it shows.
   m_ranking = BuildRanking(m_pDoc->m_file, m_positionSel, m_ratingSel, m_categorySel);
   m_scroll->setValue(1);
   ShowRows(1);

@@ -159,6 +159,7 @@ class RankingsDialogTest : public QObject {
   void writeGoesToTheRecordsOwnPlace();
   void tabbingThroughRewritesEveryServedRow();
   void fileErrorIsReportedAndTheDialogGoesOn();
+  void failedSortLeavesRowsAndTheirRecordsTogether();
 };
 
 void RankingsDialogTest::gateWithoutPlayerFile() {
@@ -540,6 +541,25 @@ void RankingsDialogTest::fileErrorIsReportedAndTheDialogGoesOn() {
     QVERIFY(dlg.isVisible());
     pressSort(dlg);
     QCOMPARE(dlg.entryCount(), 10);
+  });
+}
+
+void RankingsDialogTest::failedSortLeavesRowsAndTheirRecordsTogether() {
+  Session s(centers(25));
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    clickScroll(dlg, QStyle::SC_ScrollBarAddPage);
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("6.P19 X"));
+    s.doc.m_file.close();  // the pass of the next "sort" fails at once
+    pressSort(dlg);
+    QCOMPARE(s.prompter.texts(), QStringList{QString::fromLatin1(ui::kInternalErrorText)});
+    QVERIFY(s.doc.m_file.open(s.path.string()));
+    // The rows still show ranks 6 to 25: a rating typed into the first goes to rank 6.
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("6.P19 X"));
+    typeRating(dlg, 0, QStringLiteral("88"));
+    tab();
+    QCOMPARE(s.stored(19, 0), 88);
+    QCOMPARE(s.stored(24, 0), 54);
   });
 }
 
