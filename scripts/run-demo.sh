@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepares the demo folder with sample league files and starts Tavrolin there, so that
-# File/Open shows them: player01.lge to edit, team01.lge to see the refusal of team
-# files, DEFPLYRS.LGE to see the question before the league's default file.
+# File/Open shows them: player01.lge to edit, player02.lge whose ranked lists fill several
+# pages, TEAM01.LGE to see the refusal of team files (only a capital T is refused),
+# DEFPLYRS.LGE to see the question before the league's default file.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-build}" && pwd)"
@@ -11,7 +12,8 @@ fixture="$build/tests/support/tavrolin-fixture"
 mkdir -p "$demo"
 # The demo's files are regenerated only when missing, so edits survive until deleted.
 [ -e "$demo/player01.lge" ] || "$fixture" "$demo/player01.lge" --players 300 --seed 1 --partial 40
-[ -e "$demo/team01.lge" ] || "$fixture" "$demo/team01.lge" --players 45 --seed 2
+[ -e "$demo/player02.lge" ] || "$fixture" "$demo/player02.lge" --players 1000 --seed 4
+[ -e "$demo/TEAM01.LGE" ] || "$fixture" "$demo/TEAM01.LGE" --players 45 --seed 2
 [ -e "$demo/DEFPLYRS.LGE" ] || "$fixture" "$demo/DEFPLYRS.LGE" --players 200 --seed 3
 
 cd "$demo"
