@@ -47,7 +47,7 @@ void runDiff(const ParsedArgs& args, std::ostream& out) {
   // No command writes them, so a difference there means the copies were changed elsewhere.
   const bool trailingDiffer = before.trailing != after.trailing;
   const std::string trailingText =
-      "the " + std::to_string(before.trailingBytes) + " bytes after the last whole record differ";
+      "the " + std::to_string(before.trailing.size()) + " bytes after the last whole record differ";
 
   // Names and position as the old copy has them.
   auto cells = [&](const Difference& d) {

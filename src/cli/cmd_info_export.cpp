@@ -36,7 +36,7 @@ void runInfo(const ParsedArgs& args, std::ostream& out) {
     JsonWriter json(out);
     json.beginObject();
     json.key("records").value(static_cast<std::int64_t>(league.records.size()));
-    json.key("trailing_bytes").value(static_cast<std::int64_t>(league.trailingBytes));
+    json.key("trailing_bytes").value(static_cast<std::int64_t>(league.trailing.size()));
     json.key("positions").beginObject();
     for (int code = 0; code < kPositionCount; ++code)
       json.key(positionInfo(code).name).value(static_cast<std::int64_t>(perPosition[static_cast<std::size_t>(code)]));
@@ -48,7 +48,7 @@ void runInfo(const ParsedArgs& args, std::ostream& out) {
     return;
   }
   out << "records:        " << league.records.size() << '\n'
-      << "trailing bytes: " << league.trailingBytes << "\n\n";
+      << "trailing bytes: " << league.trailing.size() << "\n\n";
   Table table({"position", "code", "players"});
   for (int code = 0; code < kPositionCount; ++code)
     table.addRow({std::string(positionInfo(code).name), std::to_string(code),

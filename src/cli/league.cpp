@@ -39,10 +39,9 @@ League loadLeague(const std::string& path) {
   League league;
   PlayerRecord record;
   while (in.read(reinterpret_cast<char*>(record.bytes.data()), kRecordSize)) league.records.push_back(record);
-  league.trailingBytes = static_cast<std::size_t>(in.gcount());
   league.trailing.assign(record.bytes.begin(), record.bytes.begin() + in.gcount());
   if (in.bad()) fileError(path + ": cannot read: " + std::strerror(errno));
-  league.size = league.records.size() * kRecordSize + league.trailingBytes;
+  league.size = league.records.size() * kRecordSize + league.trailing.size();
   return league;
 }
 

@@ -15,8 +15,7 @@ namespace tav::cli {
 
 struct League {
   std::vector<PlayerRecord> records;
-  std::size_t trailingBytes = 0;  // a partial record after the last whole one
-  std::vector<std::uint8_t> trailing;  // its bytes
+  std::vector<std::uint8_t> trailing;  // a partial record after the last whole one
   std::uintmax_t size = 0;
 };
 
