@@ -1,9 +1,4 @@
 // rank: the Player Ratings dialog's list, for a terminal or a spreadsheet.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/league.h"
@@ -13,22 +8,11 @@
 namespace tav::cli {
 namespace {
 
-// BuildRanking reads through the file layer, which opens for reading and writing. A league
-// that cannot be opened so (a read-only file or medium) is ranked from a private copy,
-// removed from the directory as soon as it is open.
+// Ranking writes nothing: a league on a read-only file or medium ranks as well.
 void openForRanking(PlayerFile& file, const std::string& path) {
-  if (file.open(path)) return;
-  const League league = loadLeague(path);  // a missing or unreadable file ends here
-  std::string name = (std::filesystem::temp_directory_path() / "tavrolin-rank-XXXXXX").string();
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) fileError(path + ": cannot open for reading and writing, nor make a copy to rank");
-  bool written = true;
-  for (const auto& record : league.records)
-    written = written && ::write(fd, record.bytes.data(), kRecordSize) == static_cast<ssize_t>(kRecordSize);
-  ::close(fd);
-  const bool opened = written && file.open(name);
-  ::unlink(name.c_str());
-  if (!opened) fileError(path + ": cannot open for reading and writing, nor make a copy to rank");
+  if (file.open(path, PlayerFile::Access::ReadOnly)) return;
+  loadLeague(path);  // says why it cannot be opened
+  fileError(path + ": cannot open");
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ bool allDigits(std::string_view text) {
 League loadLeague(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) fileError(path + ": is a directory, not a player file");
+  // A device or a pipe could be read without end.
+  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+    fileError(path + ": is not a regular file");
   std::ifstream in(path, std::ios::binary);
   if (!in) cannotOpen(path, errno);
   League league;

@@ -12,10 +12,11 @@ namespace tav {
 
 PlayerFile::~PlayerFile() { close(); }
 
-bool PlayerFile::open(const std::string& path) {
+bool PlayerFile::open(const std::string& path, Access access) {
   close();
   // No O_CREAT: a player file is only ever opened, never made.
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  const int mode = access == Access::ReadOnly ? O_RDONLY : O_RDWR;
+  int fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -23,6 +24,7 @@ bool PlayerFile::open(const std::string& path) {
     return false;
   }
   fd_ = fd;
+  readOnly_ = access == Access::ReadOnly;
   path_ = path;
   pos_ = 0;
   lastWholeRead_.reset();
@@ -32,6 +34,7 @@ bool PlayerFile::open(const std::string& path) {
 void PlayerFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  readOnly_ = false;
   path_.clear();
   pos_ = 0;
   lastWholeRead_.reset();
@@ -94,6 +97,7 @@ std::size_t PlayerFile::readNext(PlayerRecord& buffer) {
 
 void PlayerFile::rewriteLast(const PlayerRecord& buffer) {
   requireOpen("write");
+  if (readOnly_) throw FileError("refused to write " + path_ + ": it is open for reading only");
   if (!lastWholeRead_)
     throw FileError("refused to write " + path_ + ": the last read was not a whole record");
   const std::int64_t at = *lastWholeRead_;

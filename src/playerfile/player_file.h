@@ -25,9 +25,12 @@ class PlayerFile {
   PlayerFile(const PlayerFile&) = delete;
   PlayerFile& operator=(const PlayerFile&) = delete;
 
-  // Opens an existing regular file for reading and writing, standing at byte 0.
-  // Returns false, changing nothing else, when that cannot be done.
-  bool open(const std::string& path);
+  enum class Access { ReadWrite, ReadOnly };
+
+  // Opens an existing regular file, standing at byte 0: for reading and writing unless
+  // asked for reading only, when every write is refused. Returns false, changing nothing
+  // else, when that cannot be done.
+  bool open(const std::string& path, Access access = Access::ReadWrite);
   void close();  // nothing to do when no file is open
   bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
@@ -51,6 +54,7 @@ class PlayerFile {
   [[noreturn]] void fail(const std::string& what) const;
 
   int fd_ = -1;
+  bool readOnly_ = false;
   std::string path_;
   std::int64_t pos_ = 0;
   std::optional<std::int64_t> lastWholeRead_;  // offset of the record readNext just delivered

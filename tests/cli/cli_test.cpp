@@ -412,6 +412,19 @@ TEST_F(CliFileTest, MissingFileExitsOneAndIsNotCreated) {
   expectOneErrorLine(r);
 }
 
+TEST_F(CliFileTest, DevicesAreNotPlayerFiles) {
+  // /dev/zero would be read without end.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"info", "/dev/zero"}, {"export", "/dev/zero"},
+        {"rank", "/dev/zero", "--position", "QB", "--rating", "SPEED"}}) {
+    SCOPED_TRACE(args[0]);
+    auto r = runCli(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/dev/zero: is not a regular file"), std::string::npos) << r.err;
+    expectOneErrorLine(r);
+  }
+}
+
 TEST_F(CliFileTest, ReadOnlyFileCannotBeWritten) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   const auto path = league("player01.lge", {makeRecord(0, 4)});
@@ -420,6 +433,7 @@ TEST_F(CliFileTest, ReadOnlyFileCannotBeWritten) {
   EXPECT_EQ(r.status, 1);
   expectOneErrorLine(r);
   EXPECT_EQ(runCli({"info", path}).status, 0);
+  EXPECT_EQ(runCli({"rank", path, "--position", "QB", "--rating", "SPEED"}).status, 0);
 }
 
 TEST_F(CliFileTest, WritingCommandsApplyTheOpenRules) {

@@ -136,6 +136,20 @@ TEST(PlayerFile, RefusesWritesThatWouldLandElsewhereOrGrowTheFile) {
   EXPECT_EQ(readFile(dir / "p.lge"), original);
 }
 
+TEST(PlayerFile, ReadOnlyAccessReadsButNeverWrites) {
+  TempDir dir;
+  const auto original = leagueBytes(threeRecords());
+  writeFile(dir / "p.lge", original);
+  PlayerFile f;
+  ASSERT_TRUE(f.open((dir / "p.lge").string(), PlayerFile::Access::ReadOnly));
+  PlayerRecord buf;
+  EXPECT_EQ(f.recordCount(), 3u);
+  EXPECT_EQ(f.readNext(buf), kRecordSize);
+  buf.setRating(0, 99);
+  EXPECT_THROW(f.rewriteLast(buf), FileError);
+  EXPECT_EQ(readFile(dir / "p.lge"), original);
+}
+
 TEST(PlayerFile, OperationsWithoutAnOpenFileAreErrors) {
   PlayerFile f;
   PlayerRecord buf;
