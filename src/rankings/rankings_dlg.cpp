@@ -258,13 +258,27 @@ bool CRankingsDlg::eventFilter(QObject* watched, QEvent* event) {
     if (row >= 0 && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
       ui::runCommand(this, ui::CommandOrigin::Other, [this, row] { OnRowKillFocus(row); });
   } else if (watched == m_scroll && event->type() == QEvent::Wheel) {
-    // The wheel over the scroll bar moves a line at a time, like its arrows.
-    const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
-    if (dy != 0)
-      m_scroll->triggerAction(dy > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+    wheelLine(*static_cast<QWheelEvent*>(event));
     return true;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void CRankingsDlg::wheelEvent(QWheelEvent* event) {
+  // Over the rows too (the name edits are disabled, so their wheel ends up here).
+  const QRect rows = m_labelEdits.front()->geometry().united(m_ratingEdits.back()->geometry());
+  if (rows.contains(event->position().toPoint()))
+    wheelLine(*event);
+  else
+    QDialog::wheelEvent(event);
+}
+
+void CRankingsDlg::wheelLine(QWheelEvent& event) {
+  // One notch moves a line, like the scroll bar's arrows.
+  const int dy = event.angleDelta().y();
+  if (dy != 0)
+    m_scroll->triggerAction(dy > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+  event.accept();
 }
 
 void CRankingsDlg::showEvent(QShowEvent* event) {

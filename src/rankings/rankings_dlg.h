@@ -14,6 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QWheelEvent;
 
 namespace tav {
 
@@ -46,12 +47,14 @@ class CRankingsDlg : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   QRect units(int x, int y, int w, int h) const;
   void OnPositionChange();
   void OnScrollAction(int action);
   void OnThumbReleased();
+  void wheelLine(QWheelEvent& event);
   void scrollTo(int position);
   void OnRowKillFocus(int row);
   int ratingRowOf(QObject* widget) const;

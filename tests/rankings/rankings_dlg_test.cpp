@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
 #include <functional>
 
 #include "app/command_guard.h"
@@ -130,6 +131,16 @@ QRect scrollPart(QScrollBar* sb, QStyle::SubControl part) {
   return sb->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, sb);
 }
 
+// One notch of the mouse wheel, down (towards the user) or up, over `over`. The window system
+// hands a wheel that a control leaves unused (a disabled name, a rating edit) on to the dialog.
+void wheel(CRankingsDlg& dlg, QWidget* over, bool down) {
+  QWidget* target = over == scrollBar(dlg) ? over : &dlg;
+  const QPointF at = over->mapTo(target, over->rect().center()).toPointF();
+  QWheelEvent event(at, target->mapToGlobal(at), {}, {0, down ? -120 : 120}, Qt::NoButton, {}, Qt::NoScrollPhase,
+                    false);
+  QApplication::sendEvent(target, &event);
+}
+
 void clickScroll(CRankingsDlg& dlg, QStyle::SubControl part) {
   QScrollBar* sb = scrollBar(dlg);
   QTest::mouseClick(sb, Qt::LeftButton, {}, scrollPart(sb, part).center());
@@ -160,6 +171,7 @@ class RankingsDialogTest : public QObject {
   void tabbingThroughRewritesEveryServedRow();
   void fileErrorIsReportedAndTheDialogGoesOn();
   void failedSortLeavesRowsAndTheirRecordsTogether();
+  void wheelOverTheRowsScrollsThem();
 };
 
 void RankingsDialogTest::gateWithoutPlayerFile() {
@@ -560,6 +572,28 @@ void RankingsDialogTest::failedSortLeavesRowsAndTheirRecordsTogether() {
     tab();
     QCOMPARE(s.stored(19, 0), 88);
     QCOMPARE(s.stored(24, 0), 54);
+  });
+}
+
+void RankingsDialogTest::wheelOverTheRowsScrollsThem() {
+  Session s(centers(25));
+  s.run([&](CRankingsDlg& dlg) {
+    wheel(dlg, labelEdit(dlg, 3), true);  // before "sort": only the thumb moves
+    QCOMPARE(scrollBar(dlg)->value(), 2);
+    QCOMPARE(rowLabels(dlg), QStringList(kVisibleRows, QString()));
+    pressSort(dlg);
+    wheel(dlg, labelEdit(dlg, 3), true);
+    wheel(dlg, ratingEdit(dlg, 7), true);
+    wheel(dlg, scrollBar(dlg), true);
+    QCOMPARE(dlg.topRow(), 4);
+    QCOMPARE(scrollBar(dlg)->value(), 4);
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("4.P21 X"));
+    wheel(dlg, ratingEdit(dlg, 0), false);
+    QCOMPARE(dlg.topRow(), 3);
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("3.P22 X"));
+    // The wheel over a drop-down list is no business of the rows.
+    wheel(dlg, list(dlg, 1103), true);
+    QCOMPARE(dlg.topRow(), 3);
   });
 }
 
