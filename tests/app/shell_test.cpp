@@ -292,6 +292,7 @@ class ShellTest : public QObject {
     QCOMPARE(s.frame()->palette(), QApplication::palette());
     QCOMPARE(s.frame()->view()->palette(), QApplication::palette());
   }
+
   // Disabled controls of a dialog (the names and numbers of the Player Ratings list) show
   // greyed text that can still be read on the grey and on their own background.
   void greyedDialogTextStaysReadable() {
