@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/client_origin.h"
+
 namespace tav {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
@@ -29,9 +31,10 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   row->addWidget(ok, 0, Qt::AlignTop);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
-  // The template's 217 x 55 dialog units at 8 points.
+  // The template's 217 x 55 dialog units at 8 points, at (34, 22) in the owner's client area.
   const QFontMetrics fm(font());
   setMinimumSize(217 * fm.averageCharWidth() / 4, 55 * fm.height() / 8);
+  if (parent) move(ui::clientOrigin(parent) + QPoint(34 * fm.averageCharWidth() / 4, 22 * fm.height() / 8));
 }
 
 }  // namespace tav

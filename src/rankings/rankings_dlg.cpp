@@ -5,7 +5,6 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -13,6 +12,7 @@
 #include <functional>
 #include <limits>
 
+#include "app/client_origin.h"
 #include "app/command_guard.h"
 #include "playerfile/tavrolin_doc.h"
 
@@ -24,14 +24,6 @@ constexpr int kRatingEditId = 1075;
 constexpr int kPageRows = 10;  // half the rows shown
 
 QString fromView(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
-// The top left corner of the owner's client area, which on a main window lies below its menu bar.
-QPoint clientOrigin(QWidget* owner) {
-  QPoint origin(0, 0);
-  if (auto* main = qobject_cast<QMainWindow*>(owner); main && main->menuWidget() && main->menuWidget()->isVisible())
-    origin.setY(main->menuWidget()->geometry().bottom() + 1);
-  return owner->mapToGlobal(origin);
-}
 
 int toScrollRange(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -45,7 +37,7 @@ CRankingsDlg::CRankingsDlg(CTavrolinDoc& doc, QWidget* owner) : QDialog(owner), 
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(units(0, 0, 347, 193).size());
-  if (owner) move(clientOrigin(owner));
+  if (owner) move(ui::clientOrigin(owner));
 
   // Created in the order Tab visits them.
   const auto named = [](QWidget* w, const QString& id, const QString& accessible) {

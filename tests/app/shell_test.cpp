@@ -258,8 +258,10 @@ class ShellTest : public QObject {
     Shell s;
     test::ScriptedPrompter p;
     QString caption;
-    p.onDialog = [&caption](QDialog& d) {
+    QPoint at;
+    p.onDialog = [&caption, &at](QDialog& d) {
       caption = d.windowTitle();
+      at = d.pos();
       auto* ok = d.findChild<QPushButton*>();
       QTest::mouseClick(ok, Qt::LeftButton);
       return d.result();
@@ -267,6 +269,10 @@ class ShellTest : public QObject {
     QVERIFY(menuCommand(s.frame(), Qt::Key_H, Qt::Key_A));
     QCOMPARE(p.dialogs, 1);
     QCOMPARE(caption, QStringLiteral("About Tavrolin"));
+    // The template's place, (34, 22) dialog units from the top left of the client area.
+    const QFontMetrics fm(s.frame()->font());
+    QCOMPARE(at, s.frame()->mapToGlobal(QPoint(0, s.frame()->menuBar()->height())) +
+                     QPoint(34 * fm.averageCharWidth() / 4, 22 * fm.height() / 8));
   }
 
   void dialogsAreGreyAndTheMainWindowIsNot() {
