@@ -85,6 +85,9 @@ CRankingsDlg::CRankingsDlg(CTavrolinDoc& doc, QWidget* owner) : QDialog(owner), 
     auto* box = new QComboBox(this);
     named(box, id, name);
     box->setGeometry(at.x(), at.y(), at.width(), box->sizeHint().height());
+    // A list of the template's dropped height that scrolls, rather than the style's menu of
+    // every item, which ignores the number of visible items.
+    box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     box->setMaxVisibleItems(std::max(2, (droppedHeight - 12) / 8));
     return box;
   };

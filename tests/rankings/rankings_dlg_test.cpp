@@ -1,5 +1,6 @@
 // The Player Ratings dialog driven through Player/Rankings with keys, clicks and focus
 // changes, on fixture league files.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -172,6 +173,7 @@ class RankingsDialogTest : public QObject {
   void fileErrorIsReportedAndTheDialogGoesOn();
   void failedSortLeavesRowsAndTheirRecordsTogether();
   void wheelOverTheRowsScrollsThem();
+  void dropDownListsScrollWithinTheirHeight();
 };
 
 void RankingsDialogTest::gateWithoutPlayerFile() {
@@ -594,6 +596,22 @@ void RankingsDialogTest::wheelOverTheRowsScrollsThem() {
     // The wheel over a drop-down list is no business of the rows.
     wheel(dlg, list(dlg, 1103), true);
     QCOMPARE(dlg.topRow(), 3);
+  });
+}
+
+void RankingsDialogTest::dropDownListsScrollWithinTheirHeight() {
+  Session s(centers(3));
+  s.run([&](CRankingsDlg& dlg) {
+    for (int id : {1101, 1102}) {
+      QComboBox* box = list(dlg, id);
+      box->showPopup();
+      QAbstractItemView* view = box->view();
+      QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+      // A few items at a time, the rest reached with the list's scroll bar.
+      QVERIFY2(view->verticalScrollBar()->maximum() > 0, qPrintable(box->objectName()));
+      QVERIFY(view->window()->height() < dlg.height() / 2);
+      box->hidePopup();
+    }
   });
 }
 
