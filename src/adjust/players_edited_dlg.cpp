@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "adjust/dialog_units.h"
+#include "app/dialog_units.h"
 #include "adjust/integer_field.h"
 #include "app/prompter.h"
 

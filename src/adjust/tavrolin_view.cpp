@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 
-#include "adjust/dialog_units.h"
+#include "app/dialog_units.h"
 #include "adjust/integer_field.h"
 #include "adjust/players_edited_dlg.h"
 #include "app/command_guard.h"

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/client_origin.h"
+#include "app/dialog_units.h"
 
 namespace tav {
 
@@ -33,8 +34,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   layout->addLayout(row);
   // The template's 217 x 55 dialog units at 8 points, at (34, 22) in the owner's client area.
   const QFontMetrics fm(font());
-  setMinimumSize(217 * fm.averageCharWidth() / 4, 55 * fm.height() / 8);
-  if (parent) move(ui::clientOrigin(parent) + QPoint(34 * fm.averageCharWidth() / 4, 22 * fm.height() / 8));
+  setMinimumSize(ui::dluSize(fm, 217, 55));
+  if (parent) move(ui::clientOrigin(parent) + QPoint(ui::dluX(fm, 34), ui::dluY(fm, 22)));
 }
 
 }  // namespace tav

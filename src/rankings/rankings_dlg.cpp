@@ -14,6 +14,7 @@
 
 #include "app/client_origin.h"
 #include "app/command_guard.h"
+#include "app/dialog_units.h"
 #include "playerfile/tavrolin_doc.h"
 
 namespace tav {
@@ -145,13 +146,7 @@ CRankingsDlg::CRankingsDlg(CTavrolinDoc& doc, QWidget* owner) : QDialog(owner), 
   connect(m_scroll, &QScrollBar::sliderReleased, this, [this, guarded] { guarded([this] { OnThumbReleased(); }); });
 }
 
-QRect CRankingsDlg::units(int x, int y, int w, int h) const {
-  // Dialog units: a quarter of the average character width, an eighth of the line height.
-  const QFontMetrics fm(font());
-  const int cx = fm.averageCharWidth();
-  const int cy = fm.height();
-  return {x * cx / 4, y * cy / 8, w * cx / 4, h * cy / 8};
-}
+QRect CRankingsDlg::units(int x, int y, int w, int h) const { return ui::dluRect(QFontMetrics(font()), x, y, w, h); }
 
 void CRankingsDlg::OnSort() {
   m_positionSel = m_positionList->currentIndex();

@@ -19,6 +19,7 @@
 
 #include "adjust/tavrolin_view.h"
 #include "app/about_dlg.h"
+#include "app/dialog_units.h"
 #include "app/lock_state.h"
 #include "scripted_prompter.h"
 #include "shell_fixture.h"
@@ -272,7 +273,7 @@ class ShellTest : public QObject {
     // The template's place, (34, 22) dialog units from the top left of the client area.
     const QFontMetrics fm(s.frame()->font());
     QCOMPARE(at, s.frame()->mapToGlobal(QPoint(0, s.frame()->menuBar()->height())) +
-                     QPoint(34 * fm.averageCharWidth() / 4, 22 * fm.height() / 8));
+                     QPoint(tav::ui::dluX(fm, 34), tav::ui::dluY(fm, 22)));
   }
 
   void dialogsAreGreyAndTheMainWindowIsNot() {

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "app/command_guard.h"
+#include "app/dialog_units.h"
 #include "fixtures.h"
 #include "playerfile/tavrolin_doc.h"
 #include "rankings/rankings_command.h"
@@ -193,7 +194,7 @@ void RankingsDialogTest::initialState() {
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Player Ratings"));
     QCOMPARE(dlg.pos(), s.owner.mapToGlobal(QPoint(0, s.owner.menuBar()->height())));
     const QFontMetrics fm(dlg.font());
-    QCOMPARE(dlg.size(), QSize(347 * fm.averageCharWidth() / 4, 193 * fm.height() / 8));
+    QCOMPARE(dlg.size(), tav::ui::dluSize(fm, 347, 193));
     QCOMPARE(CRankingsDlg::s_listReady, 0);
     QCOMPARE(QApplication::focusWidget(), dlg.findChild<QPushButton*>(QStringLiteral("1")));
     QCOMPARE(list(dlg, 1101)->count(), 17);
