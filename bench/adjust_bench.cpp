@@ -2,7 +2,7 @@
 // beside one plain read of the same file: what the rewrites add to the reading.
 #include <benchmark/benchmark.h>
 
-#include "adjust/adjustment.h"
+#include "adjust/core/adjustment.h"
 #include "fixtures.h"
 
 namespace {
@@ -49,7 +49,7 @@ void BM_ReadLeagueOnce(benchmark::State& state) {
     const std::uint32_t count = file.recordCount();
     for (std::uint32_t i = 0; i < count; ++i) file.readNext(record);
     file.rewind();
-    benchmark::DoNotOptimize(record.bytes.data());
+    benchmark::DoNotOptimize(record.bytes().data());
   }
   state.SetItemsProcessed(state.iterations() * kPlayers);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rankings/ranking.h"
+#include "rankings/core/ranking.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/dialog_units.h"
-#include "adjust/integer_field.h"
-#include "app/prompter.h"
+#include "ui/dialog_units.h"
+#include "common/integer_field.h"
+#include "ui/prompter.h"
 
 namespace tav {
 namespace {
@@ -25,17 +25,17 @@ CPlayersEditedDlg::CPlayersEditedDlg(QWidget* parent) : QDialog(parent) {
   setFixedSize(ui::dluSize(fm, 185, 92));
 
   // Template order, which is also the Tab order: OK, then the field.
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
-  ok_->setObjectName(QStringLiteral("1"));
-  ok_->setAccessibleName(QStringLiteral("OK"));
-  ok_->setGeometry(ui::dluRect(fm, 126, 23, 50, 14));
-  ok_->setDefault(true);
-  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  m_ok = new QPushButton(QStringLiteral("OK"), this);
+  m_ok->setObjectName(QStringLiteral("1"));
+  m_ok->setAccessibleName(QStringLiteral("OK"));
+  m_ok->setGeometry(ui::dluRect(fm, 126, 23, 50, 14));
+  m_ok->setDefault(true);
+  connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-  field_ = new QLineEdit(this);
-  field_->setObjectName(QStringLiteral("1000"));
-  field_->setAccessibleName(QStringLiteral("number of players edited"));
-  field_->setGeometry(ui::dluRect(fm, 63, 23, 26, 16));
+  m_field = new QLineEdit(this);
+  m_field->setObjectName(QStringLiteral("1000"));
+  m_field->setAccessibleName(QStringLiteral("number of players edited"));
+  m_field->setGeometry(ui::dluRect(fm, 63, 23, 26, 16));
 
   auto* label = new QLabel(QStringLiteral("number of players edited"), this);
   label->setWordWrap(true);
@@ -46,17 +46,17 @@ CPlayersEditedDlg::CPlayersEditedDlg(QWidget* parent) : QDialog(parent) {
                                                        label->text()).height()));
   label->setGeometry(box);
 
-  setTabOrder(ok_, field_);
+  setTabOrder(m_ok, m_field);
 }
 
-void CPlayersEditedDlg::ShowForm() { field_->setText(QString::number(m_playersEdited)); }
+void CPlayersEditedDlg::ShowForm() { m_field->setText(QString::number(m_playersEdited)); }
 
 bool CPlayersEditedDlg::ReadForm() {
-  const auto value = parseIntegerField(field_->text().toStdString(), kLowest, kHighest);
+  const auto value = parseIntegerField(m_field->text().toStdString(), kLowest, kHighest);
   if (!value) {
     ui::showMessage(this, QString::fromLatin1(kNotAnIntegerText));
-    field_->setFocus();
-    field_->selectAll();
+    m_field->setFocus();
+    m_field->selectAll();
     return false;
   }
   m_playersEdited = *value;
@@ -69,7 +69,7 @@ void CPlayersEditedDlg::accept() {
 
 void CPlayersEditedDlg::showEvent(QShowEvent* event) {
   ShowForm();
-  ok_->setFocus();
+  m_ok->setFocus();
   QDialog::showEvent(event);
 }
 

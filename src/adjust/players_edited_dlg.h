@@ -28,8 +28,8 @@ class CPlayersEditedDlg : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QPushButton* ok_;
-  QLineEdit* field_;
+  QPushButton* m_ok;
+  QLineEdit* m_field;
 };
 
 }  // namespace tav

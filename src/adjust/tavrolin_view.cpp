@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <array>
 
-#include "app/dialog_units.h"
-#include "adjust/integer_field.h"
+#include "ui/dialog_units.h"
+#include "common/integer_field.h"
 #include "adjust/players_edited_dlg.h"
-#include "app/command_guard.h"
-#include "app/prompter.h"
+#include "ui/command_guard.h"
+#include "ui/prompter.h"
 
 namespace tav {
 namespace {
@@ -117,7 +117,7 @@ class GroupFrame : public QWidget {
 
 }  // namespace
 
-CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(parent), doc_(doc) {
+CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(parent), m_pDoc(&doc) {
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::NoFocus);
   setWidgetResizable(false);
@@ -125,7 +125,7 @@ CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(p
   auto* form = new QWidget;
   form->setObjectName(QStringLiteral("form101"));
   const QFontMetrics fm(font());
-  form->setFixedSize(formSize());
+  form->setFixedSize(GetFormSize());
 
   // Created in the template's order, which makes the Tab order: the fields, then the button.
   QWidget* previous = nullptr;
@@ -138,17 +138,17 @@ CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(p
     edit->setGeometry(ui::dluRect(fm, p.x, p.y, p.width, kEntryHeight));
     if (previous) setTabOrder(previous, edit);
     previous = edit;
-    edits_[p.id] = edit;
+    m_edits[p.id] = edit;
   }
 
-  makeChanges_ = new QPushButton(QStringLiteral("Make Changes"), form);
-  makeChanges_->setObjectName(idName(kMakeChangesId));
-  makeChanges_->setAccessibleName(QStringLiteral("Make Changes"));
-  makeChanges_->setGeometry(ui::dluRect(fm, 55, 174, 52, 37));
-  makeChanges_->setAutoDefault(false);
-  makeChanges_->setDefault(false);
-  setTabOrder(previous, makeChanges_);
-  connect(makeChanges_, &QPushButton::clicked, this, &CTavrolinView::OnMakeChanges);
+  m_makeChanges = new QPushButton(QStringLiteral("Make Changes"), form);
+  m_makeChanges->setObjectName(idName(kMakeChangesId));
+  m_makeChanges->setAccessibleName(QStringLiteral("Make Changes"));
+  m_makeChanges->setGeometry(ui::dluRect(fm, 55, 174, 52, 37));
+  m_makeChanges->setAutoDefault(false);
+  m_makeChanges->setDefault(false);
+  setTabOrder(previous, m_makeChanges);
+  connect(m_makeChanges, &QPushButton::clicked, this, &CTavrolinView::OnMakeChanges);
 
   for (const Text& t : kLabels) {
     auto* label = new QLabel(QString::fromLatin1(t.text), form);
@@ -177,7 +177,7 @@ CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(p
     box->setGeometry(ui::dluRect(fm, 9, y, 28, height));
     // Reached with the mouse only, never with Tab.
     box->setFocusPolicy(Qt::ClickFocus);
-    boxes_[id] = box;
+    m_boxes[id] = box;
   }
 
   for (const Text& t : kGroupBoxes) {
@@ -189,26 +189,26 @@ CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(p
   ShowForm();
 }
 
-QSize CTavrolinView::formSize() const { return ui::dluSize(QFontMetrics(font()), kFormWidth, kFormHeight); }
+QSize CTavrolinView::GetFormSize() const { return ui::dluSize(QFontMetrics(font()), kFormWidth, kFormHeight); }
 
 void CTavrolinView::OnInitialUpdate() { ShowForm(); }
 
 void CTavrolinView::ShowForm() {
   for (const FormField& f : formFields()) {
     if (f.kind == FieldKind::Check)
-      boxes_.at(f.id)->setChecked(this->*f.check == 1);
+      m_boxes.at(f.id)->setChecked(this->*f.check == 1);
     else
-      edits_.at(f.id)->setText(QString::number(this->*f.amount));
+      m_edits.at(f.id)->setText(QString::number(this->*f.amount));
   }
 }
 
 bool CTavrolinView::ReadForm() {
   for (const FormField& f : formFields()) {
     if (f.kind == FieldKind::Check) {
-      this->*f.check = boxes_.at(f.id)->isChecked() ? 1 : 0;
+      this->*f.check = m_boxes.at(f.id)->isChecked() ? 1 : 0;
       continue;
     }
-    QLineEdit* edit = edits_.at(f.id);
+    QLineEdit* edit = m_edits.at(f.id);
     const std::string text = edit->text().toStdString();
     const IntegerRead read = f.tacklingRange ? readIntegerField(text, kTacklingMin, kTacklingMax) : readIntegerField(text);
     if (read.value) this->*f.amount = *read.value;
@@ -227,14 +227,13 @@ void CTavrolinView::ComputePositionFlags() { m_positionFlags = tav::ComputePosit
 
 void CTavrolinView::OnMakeChanges() {
   ui::runCommand(this, ui::CommandOrigin::Other, [this] {
-    m_pDoc = &GetDocument();
     if (!ReadForm()) return;
     ComputePositionFlags();
-    if (!m_pDoc->m_bFileOpen) {
+    if (!m_pDoc->IsFileOpen()) {
       ui::showMessage(this, QStringLiteral("You have to open a league first"));
       return;
     }
-    const std::int64_t edited = RunAdjustmentPass(m_pDoc->m_file, m_positionFlags, *this);
+    const std::int64_t edited = RunAdjustmentPass(m_pDoc->GetPlayerFile(), m_positionFlags, *this);
     CPlayersEditedDlg dialog(window());
     dialog.m_playersEdited = edited;
     ui::prompter().exec(dialog);

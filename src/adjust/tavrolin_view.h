@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <map>
 
-#include "adjust/adjustment.h"
+#include "adjust/core/adjustment.h"
 #include "playerfile/tavrolin_doc.h"
 
 class QCheckBox;
@@ -21,11 +21,11 @@ class CTavrolinView : public QScrollArea, public PositionChecks, public Amounts 
  public:
   explicit CTavrolinView(CTavrolinDoc& doc, QWidget* parent = nullptr);
 
-  CTavrolinDoc& GetDocument() { return doc_; }
-  // Puts the members back into the controls; the frame then fits itself to formSize().
+  CTavrolinDoc& GetDocument() { return *m_pDoc; }
+  // Puts the members back into the controls; the frame then fits itself to GetFormSize().
   void OnInitialUpdate();
   // The whole form in pixels.
-  QSize formSize() const;
+  QSize GetFormSize() const;
 
   // Button 1001 "Make Changes": read the form, then the pass over the open player file.
   void OnMakeChanges();
@@ -41,15 +41,14 @@ class CTavrolinView : public QScrollArea, public PositionChecks, public Amounts 
   void ComputePositionFlags();
 
   PositionFlags m_positionFlags{};
-  CTavrolinDoc* m_pDoc = nullptr;
+  CTavrolinDoc* m_pDoc;  // the document the form shows, whose player file the pass works on
 
-  QPushButton* makeChangesButton() const { return makeChanges_; }
+  QPushButton* GetMakeChangesButton() const { return m_makeChanges; }
 
  private:
-  CTavrolinDoc& doc_;
-  QPushButton* makeChanges_ = nullptr;
-  std::map<int, QLineEdit*> edits_;
-  std::map<int, QCheckBox*> boxes_;
+  QPushButton* m_makeChanges = nullptr;
+  std::map<int, QLineEdit*> m_edits;
+  std::map<int, QCheckBox*> m_boxes;
 };
 
 }  // namespace tav

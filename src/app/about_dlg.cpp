@@ -7,8 +7,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/client_origin.h"
-#include "app/dialog_units.h"
+#include "ui/client_origin.h"
+#include "ui/dialog_units.h"
 
 namespace tav {
 

@@ -1,6 +1,6 @@
 #include <QIcon>
 
-#include "app/command_guard.h"
+#include "ui/command_guard.h"
 #include "app/tavrolin_app.h"
 
 int main(int argc, char** argv) {

@@ -15,8 +15,8 @@
 #include <array>
 
 #include "adjust/tavrolin_view.h"
-#include "app/command_guard.h"
-#include "app/prompter.h"
+#include "ui/command_guard.h"
+#include "ui/prompter.h"
 #include "playerfile/open_rules.h"
 #include "rankings/rankings_command.h"
 
@@ -50,30 +50,30 @@ const char* const kIndicatorTexts[3] = {"CAP", "NUM", "SCRL"};
 
 }  // namespace
 
-CMainFrame::CMainFrame(CTavrolinDoc& doc, QWidget* parent) : QMainWindow(parent), doc_(doc) {
+CMainFrame::CMainFrame(CTavrolinDoc& doc, QWidget* parent) : QMainWindow(parent), m_doc(doc) {
   setObjectName(QStringLiteral("CMainFrame"));
-  view_ = new CTavrolinView(doc_, this);
-  setCentralWidget(view_);
-  createMenus();
-  createBars();
+  m_pView = new CTavrolinView(m_doc, this);
+  setCentralWidget(m_pView);
+  CreateMenus();
+  CreateBars();
 
-  onCommand(ID_OPEN_PLAYER_FILE, [this] { OnOpenPlayerFile(); });
-  onCommand(ID_PLAYER_RANKINGS, [this] { OnPlayerRankings(this, doc_); });
-  onCommand(ID_APP_EXIT, [this] { close(); });
-  onCommand(ID_FILE_PRINT, [this] { view_->OnFilePrint(); });
+  OnCommand(ID_OPEN_PLAYER_FILE, [this] { OnOpenPlayerFile(); });
+  OnCommand(ID_PLAYER_RANKINGS, [this] { OnPlayerRankings(this, m_doc); });
+  OnCommand(ID_APP_EXIT, [this] { close(); });
+  OnCommand(ID_FILE_PRINT, [this] { m_pView->OnFilePrint(); });
   // Save: the document has no content of its own and the player file is written in
   // place, so there is nothing to save and no file is ever touched.
-  onCommand(ID_FILE_SAVE, [] {});
+  OnCommand(ID_FILE_SAVE, [] {});
 
-  updateTitle();
+  UpdateTitle();
   // The main window turns its keys into commands before the focused control sees them.
   qApp->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }
 
-QAction* CMainFrame::commandAction(int id) {
-  QAction*& action = actions_[id];
+QAction* CMainFrame::GetCommandAction(int id) {
+  QAction*& action = m_actions[id];
   if (!action) {
     action = new QAction(this);
     action->setData(id);
@@ -81,15 +81,15 @@ QAction* CMainFrame::commandAction(int id) {
   return action;
 }
 
-void CMainFrame::onCommand(int id, std::function<void()> handler) {
-  connect(commandAction(id), &QAction::triggered, this, [this, handler = std::move(handler)] {
+void CMainFrame::OnCommand(int id, std::function<void()> handler) {
+  connect(GetCommandAction(id), &QAction::triggered, this, [this, handler = std::move(handler)] {
     ui::runCommand(this, ui::CommandOrigin::MenuOrKey, handler);
   });
 }
 
-void CMainFrame::createMenus() {
+void CMainFrame::CreateMenus() {
   const auto item = [this](QMenu* menu, int id, const QString& text, const QString& prompt) {
-    QAction* action = commandAction(id);
+    QAction* action = GetCommandAction(id);
     action->setText(text);
     action->setStatusTip(prompt);
     menu->addAction(action);
@@ -112,13 +112,13 @@ void CMainFrame::createMenus() {
   for (QMenu* menu : {file, player, help}) {
     connect(menu, &QMenu::aboutToHide, this, [this] {
       QTimer::singleShot(0, this, [this] {
-        if (!qobject_cast<QMenu*>(QApplication::activePopupWidget())) showPrompt(QString());
+        if (!qobject_cast<QMenu*>(QApplication::activePopupWidget())) ShowPrompt(QString());
       });
     });
   }
 }
 
-void CMainFrame::createBars() {
+void CMainFrame::CreateBars() {
   // The tool bar shows no button: an empty strip along the top.
   m_toolBar = new QToolBar(QStringLiteral("Toolbar"), this);
   m_toolBar->setObjectName(QStringLiteral("toolBar"));
@@ -127,9 +127,9 @@ void CMainFrame::createBars() {
   m_toolBar->setMinimumHeight(QFontMetrics(font()).height() + 12);
   addToolBar(Qt::TopToolBarArea, m_toolBar);
 
-  messagePane_ = new QLabel(QString::fromLatin1(kReadyText));
-  messagePane_->setObjectName(QStringLiteral("messagePane"));
-  statusBar()->addWidget(messagePane_, 1);
+  m_messagePane = new QLabel(QString::fromLatin1(kReadyText));
+  m_messagePane->setObjectName(QStringLiteral("messagePane"));
+  statusBar()->addWidget(m_messagePane, 1);
   for (int i = 0; i < 3; ++i) {
     auto* pane = new QLabel;
     pane->setObjectName(QString::fromLatin1(kIndicatorTexts[i]));
@@ -138,50 +138,50 @@ void CMainFrame::createBars() {
     pane->setFrameShadow(QFrame::Sunken);
     pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 10);
     statusBar()->addPermanentWidget(pane);
-    indicators_[i] = pane;
+    m_indicators[i] = pane;
   }
-  refreshIndicators(nullptr);
+  RefreshIndicators(nullptr);
 }
 
-void CMainFrame::updateTitle() {
-  setWindowTitle(QString::fromLatin1(kMainTitle) + QStringLiteral(" - ") + QString::fromLocal8Bit(doc_.m_title.c_str()));
+void CMainFrame::UpdateTitle() {
+  setWindowTitle(QString::fromLatin1(kMainTitle) + QStringLiteral(" - ") + QString::fromLocal8Bit(m_doc.GetTitle().c_str()));
 }
 
-void CMainFrame::initialUpdate() {
-  view_->OnInitialUpdate();
-  fitToForm();
+void CMainFrame::InitialUpdate() {
+  m_pView->OnInitialUpdate();
+  FitToForm();
 }
 
-void CMainFrame::fitToForm() {
+void CMainFrame::FitToForm() {
   // Hold the form at its size while the window takes the size the bars need around it.
-  const QSize form = view_->formSize();
-  const QSize oldMin = view_->minimumSize();
-  view_->setMinimumSize(form);
+  const QSize form = m_pView->GetFormSize();
+  const QSize oldMin = m_pView->minimumSize();
+  m_pView->setMinimumSize(form);
   layout()->activate();
   resize(layout()->totalMinimumSize().expandedTo(QSize(form.width(), 0)));
-  view_->setMinimumSize(oldMin);
+  m_pView->setMinimumSize(oldMin);
 }
 
-void CMainFrame::showPrompt(const QString& prompt) {
+void CMainFrame::ShowPrompt(const QString& prompt) {
   // While a menu is open an item without a prompt leaves the pane empty.
   const bool menuOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
-  messagePane_->setText(prompt.isEmpty() && !menuOpen ? QString::fromLatin1(kReadyText) : prompt);
+  m_messagePane->setText(prompt.isEmpty() && !menuOpen ? QString::fromLatin1(kReadyText) : prompt);
 }
 
-void CMainFrame::refreshIndicators(const QKeyEvent* key) {
+void CMainFrame::RefreshIndicators(const QKeyEvent* key) {
   if (auto state = ui::queryLockState()) {
-    locks_ = *state;
+    m_locks = *state;
   } else if (key && key->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
     // No word from the window system: follow the lock keys we see.
-    if (key->key() == Qt::Key_CapsLock) locks_.caps = !locks_.caps;
-    if (key->key() == Qt::Key_NumLock) locks_.num = !locks_.num;
-    if (key->key() == Qt::Key_ScrollLock) locks_.scroll = !locks_.scroll;
+    if (key->key() == Qt::Key_CapsLock) m_locks.caps = !m_locks.caps;
+    if (key->key() == Qt::Key_NumLock) m_locks.num = !m_locks.num;
+    if (key->key() == Qt::Key_ScrollLock) m_locks.scroll = !m_locks.scroll;
   }
-  const bool on[3] = {locks_.caps, locks_.num, locks_.scroll};
-  for (int i = 0; i < 3; ++i) indicators_[i]->setText(on[i] ? QString::fromLatin1(kIndicatorTexts[i]) : QString());
+  const bool on[3] = {m_locks.caps, m_locks.num, m_locks.scroll};
+  for (int i = 0; i < 3; ++i) m_indicators[i]->setText(on[i] ? QString::fromLatin1(kIndicatorTexts[i]) : QString());
 }
 
-int CMainFrame::commandForKey(const QKeyEvent& key) {
+int CMainFrame::CommandForKey(const QKeyEvent& key) {
   const auto mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   const QKeyCombination combo(mods, Qt::Key(key.key()));
   for (const auto& a : kAccelerators)
@@ -189,7 +189,7 @@ int CMainFrame::commandForKey(const QKeyEvent& key) {
   return 0;
 }
 
-bool CMainFrame::ownsWidget(QObject* o) const {
+bool CMainFrame::OwnsWidget(QObject* o) const {
   auto* w = qobject_cast<QWidget*>(o);
   return w && w->window() == this;
 }
@@ -203,9 +203,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
       // A key reaches its window once, before it goes to a widget and up the parents.
       if (watched->isWindowType() && e->type() != QEvent::ShortcutOverride &&
           (key->key() == Qt::Key_CapsLock || key->key() == Qt::Key_NumLock || key->key() == Qt::Key_ScrollLock))
-        refreshIndicators(key);
-      if (!ownsWidget(watched)) break;
-      const int command = commandForKey(*key);
+        RefreshIndicators(key);
+      if (!OwnsWidget(watched)) break;
+      const int command = CommandForKey(*key);
       if (command == 0) break;
       if (e->type() == QEvent::ShortcutOverride) {
         // Claim the key so that it arrives as a key press, which we then take.
@@ -213,7 +213,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
         return true;
       }
       if (e->type() == QEvent::KeyPress) {
-        if (QAction* action = actions_.value(command)) action->trigger();
+        if (QAction* action = m_actions.value(command)) action->trigger();
       }
       return true;
     }
@@ -226,10 +226,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
 bool CMainFrame::event(QEvent* e) {
   switch (e->type()) {
     case QEvent::StatusTip:
-      showPrompt(static_cast<QStatusTipEvent*>(e)->tip());
+      ShowPrompt(static_cast<QStatusTipEvent*>(e)->tip());
       return true;
     case QEvent::WindowActivate:
-      refreshIndicators(nullptr);
+      RefreshIndicators(nullptr);
       break;
     default:
       break;
@@ -245,7 +245,7 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
 void CMainFrame::OnOpenPlayerFile() {
   CTavrolinDoc& doc = GetActiveDocument();
   // Closed before the chooser, so that Cancel leaves no player file open.
-  if (doc.m_bFileOpen) doc.closePlayerFile();
+  if (doc.IsFileOpen()) doc.ClosePlayerFile();
 
   ui::OpenFileRequest request;
   request.initialName = QStringLiteral("player*.lge");

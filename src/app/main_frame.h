@@ -44,23 +44,23 @@ class CMainFrame : public QMainWindow {
   explicit CMainFrame(CTavrolinDoc& doc, QWidget* parent = nullptr);
   ~CMainFrame() override;
 
-  CTavrolinDoc& GetActiveDocument() { return doc_; }
-  CTavrolinView* view() const { return view_; }
-  QToolBar* toolBar() const { return m_toolBar; }
-  QLabel* messagePane() const { return messagePane_; }
-  QLabel* indicator(int i) const { return indicators_[i]; }  // 0 CAP, 1 NUM, 2 SCRL
+  CTavrolinDoc& GetActiveDocument() { return m_doc; }
+  CTavrolinView* GetView() const { return m_pView; }
+  QToolBar* GetToolBar() const { return m_toolBar; }
+  QLabel* GetMessagePane() const { return m_messagePane; }
+  QLabel* GetIndicator(int i) const { return m_indicators[i]; }  // 0 CAP, 1 NUM, 2 SCRL
 
   // The action that carries a command, whether from the menu or a key.
-  QAction* commandAction(int id);
+  QAction* GetCommandAction(int id);
   // Serves a command; every handler runs under the failure convention.
-  void onCommand(int id, std::function<void()> handler);
+  void OnCommand(int id, std::function<void()> handler);
   // The command a key of the main window issues, or 0.
-  static int commandForKey(const QKeyEvent& key);
+  static int CommandForKey(const QKeyEvent& key);
 
   // The title follows the document's title.
-  void updateTitle();
+  void UpdateTitle();
   // The form shows its members again and the window's client area takes its size.
-  void initialUpdate();
+  void InitialUpdate();
 
   void OnOpenPlayerFile();
 
@@ -76,20 +76,20 @@ class CMainFrame : public QMainWindow {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  void createMenus();
-  void createBars();
-  void fitToForm();
-  void showPrompt(const QString& prompt);
-  void refreshIndicators(const QKeyEvent* key);
-  bool ownsWidget(QObject* o) const;
+  void CreateMenus();
+  void CreateBars();
+  void FitToForm();
+  void ShowPrompt(const QString& prompt);
+  void RefreshIndicators(const QKeyEvent* key);
+  bool OwnsWidget(QObject* o) const;
 
-  CTavrolinDoc& doc_;
-  CTavrolinView* view_ = nullptr;
+  CTavrolinDoc& m_doc;
+  CTavrolinView* m_pView = nullptr;
   QToolBar* m_toolBar = nullptr;
-  QLabel* messagePane_ = nullptr;
-  QLabel* indicators_[3] = {};
-  ui::LockState locks_;
-  QHash<int, QAction*> actions_;
+  QLabel* m_messagePane = nullptr;
+  QLabel* m_indicators[3] = {};
+  ui::LockState m_locks;
+  QHash<int, QAction*> m_actions;
 };
 
 }  // namespace tav

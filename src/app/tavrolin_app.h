@@ -13,10 +13,6 @@ namespace tav {
 class CMainFrame;
 class CTavrolinDoc;
 
-// Grey dialog boxes and message boxes with black text; the main window keeps the
-// system's colours.
-void applyDialogColours();
-
 class CTavrolinApp : public QObject {
   Q_OBJECT
  public:
@@ -30,9 +26,9 @@ class CTavrolinApp : public QObject {
   // Writes the settings; done once, when the main window closes.
   void ExitInstance();
 
-  CMainFrame* mainFrame() const { return frame_.get(); }
-  CTavrolinDoc& document() const { return *doc_; }
-  AppSettings& settings() { return settings_; }
+  CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+  CTavrolinDoc& GetDocument() const { return *m_pDoc; }
+  AppSettings& GetSettings() { return m_settings; }
 
   void OnAppAbout();
   // The document starts anew; the player file stays as it is.
@@ -42,11 +38,11 @@ class CTavrolinApp : public QObject {
   void OnFileOpen();
 
  private:
-  std::filesystem::path ini_;
-  AppSettings settings_;
-  bool exited_ = false;
-  std::unique_ptr<CTavrolinDoc> doc_;
-  std::unique_ptr<CMainFrame> frame_;
+  std::filesystem::path m_iniPath;
+  AppSettings m_settings;
+  bool m_bExited = false;
+  std::unique_ptr<CTavrolinDoc> m_pDoc;
+  std::unique_ptr<CMainFrame> m_pMainFrame;
 };
 
 }  // namespace tav

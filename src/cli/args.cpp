@@ -1,6 +1,6 @@
 #include "cli/args.h"
 
-#include "adjust/integer_field.h"
+#include "common/integer_field.h"
 #include "cli/cli_error.h"
 
 namespace tav::cli {

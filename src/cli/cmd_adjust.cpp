@@ -2,8 +2,8 @@
 #include <array>
 #include <utility>
 
-#include "adjust/adjustment.h"
-#include "adjust/integer_field.h"
+#include "adjust/core/adjustment.h"
+#include "common/integer_field.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/league.h"
@@ -116,7 +116,7 @@ void runAdjust(const ParsedArgs& args, std::ostream& out) {
   const Amounts amounts = readAmounts(args);
   checkMayWrite(path, args.flag("yes") || dryRun);
 
-  const League league = loadLeague(path);
+  const League league = readLeague(path);
   PlayerFile file;
   if (!dryRun) openForWriting(file, path);
   RecordingFile recorder(league, dryRun ? nullptr : &file);

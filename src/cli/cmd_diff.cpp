@@ -19,8 +19,8 @@ struct Difference {
 bool sameOutsideRatings(const PlayerRecord& a, const PlayerRecord& b) {
   const auto ratingsBegin = static_cast<std::ptrdiff_t>(kRatingOffset);
   const auto ratingsEnd = ratingsBegin + kRatingCount;
-  return std::equal(a.bytes.begin(), a.bytes.begin() + ratingsBegin, b.bytes.begin()) &&
-         std::equal(a.bytes.begin() + ratingsEnd, a.bytes.end(), b.bytes.begin() + ratingsEnd);
+  return std::equal(a.bytes().begin(), a.bytes().begin() + ratingsBegin, b.bytes().begin()) &&
+         std::equal(a.bytes().begin() + ratingsEnd, a.bytes().end(), b.bytes().begin() + ratingsEnd);
 }
 
 constexpr const char* kOutsideText = "bytes outside the ratings differ";
@@ -29,8 +29,8 @@ constexpr const char* kOutsideText = "bytes outside the ratings differ";
 
 void runDiff(const ParsedArgs& args, std::ostream& out) {
   const std::string format = formatOption(args, {"table", "csv", "json"});
-  const League before = loadLeague(args.operands[0]);
-  const League after = loadLeague(args.operands[1]);
+  const League before = readLeague(args.operands[0]);
+  const League after = readLeague(args.operands[1]);
   if (before.size != after.size)
     usageError(args.operands[0] + " and " + args.operands[1] + " differ in length (" + std::to_string(before.size) +
                " and " + std::to_string(after.size) + " bytes): not two copies of one league");

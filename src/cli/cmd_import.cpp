@@ -63,7 +63,7 @@ void runImport(const ParsedArgs& args, std::ostream& out) {
   const std::string& csvPath = args.operands[1];
   const bool dryRun = args.flag("dry-run");
   checkMayWrite(path, args.flag("yes") || dryRun);
-  const League league = loadLeague(path);
+  const League league = readLeague(path);
   const auto rows = parseCsv(readText(csvPath), csvPath);
   if (rows.empty()) usageError(csvPath + ": no header row");
   const Columns cols = mapHeader(rows.front(), csvPath);

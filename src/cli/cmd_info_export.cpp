@@ -9,7 +9,7 @@ namespace tav::cli {
 
 void runInfo(const ParsedArgs& args, std::ostream& out) {
   const std::string format = formatOption(args, {"table", "json"});
-  const League league = loadLeague(args.operands[0]);
+  const League league = readLeague(args.operands[0]);
 
   std::array<std::size_t, kPositionCount> perPosition{};
   std::array<std::size_t, kRatingCount> outOfRange{};
@@ -74,7 +74,7 @@ std::vector<std::string> exportCells(const PlayerRecord& r, std::size_t index) {
 
 void runExport(const ParsedArgs& args, std::ostream& out) {
   const std::string format = formatOption(args, {"csv", "json"});
-  const League league = loadLeague(args.operands[0]);
+  const League league = readLeague(args.operands[0]);
   if (format == "csv") {
     writeCsvRow(out, exportHeader());
     for (std::size_t i = 0; i < league.records.size(); ++i) writeCsvRow(out, exportCells(league.records[i], i));

@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 #include "cli/league.h"
 #include "cli/output.h"
-#include "rankings/ranking.h"
+#include "rankings/core/ranking.h"
 
 namespace tav::cli {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 // Ranking writes nothing: a league on a read-only file or medium ranks as well.
 void openForRanking(PlayerFile& file, const std::string& path) {
   if (file.open(path, PlayerFile::Access::ReadOnly)) return;
-  loadLeague(path);  // says why it cannot be opened
+  readLeague(path);  // says why it cannot be opened
   fileError(path + ": cannot open");
 }
 

@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 #include "cli/league.h"
 #include "cli/output.h"
-#include "rankings/ranking.h"
+#include "rankings/core/ranking.h"
 
 namespace tav::cli {
 
@@ -24,7 +24,7 @@ void runSet(const ParsedArgs& args, std::ostream& out) {
   file.readNext(buffer);
   const int slot = resolveRating(ratingText, groupOf(buffer), "--rating");
   const int oldValue = buffer.rating(slot);
-  const int held = HoldRating(static_cast<unsigned>(value));
+  const int held = holdRating(value);
   if (held != oldValue) WriteRating(file, static_cast<std::uint32_t>(index), slot, static_cast<unsigned>(value));
   file.rewind();
   out << "record " << index << " (" << screenText(name1Utf8(buffer) + ' ' + name2Utf8(buffer)) << ", "

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "cli/args.h"
 #include "cli/cli_error.h"
@@ -30,23 +29,6 @@ bool allDigits(std::string_view text) {
 }
 
 }  // namespace
-
-League loadLeague(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) fileError(path + ": is a directory, not a player file");
-  // A device or a pipe could be read without end.
-  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
-    fileError(path + ": is not a regular file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) cannotOpen(path, errno);
-  League league;
-  PlayerRecord record;
-  while (in.read(reinterpret_cast<char*>(record.bytes.data()), kRecordSize)) league.records.push_back(record);
-  league.trailing.assign(record.bytes.begin(), record.bytes.begin() + in.gcount());
-  if (in.bad()) fileError(path + ": cannot read: " + std::strerror(errno));
-  league.size = league.records.size() * kRecordSize + league.trailing.size();
-  return league;
-}
 
 void checkMayWrite(const std::string& path, bool yes) {
   switch (classifyTitle(fileTitle(path))) {

@@ -1,6 +1,6 @@
 #pragma once
-// The league player file as the commands see it: read whole for looking, opened through
-// the file layer for writing, and the names by which a user picks positions and ratings.
+// The league player file as the commands see it: the File/Open rules for writing, and the
+// names by which a user picks positions and ratings.
 
 #include <cstdint>
 #include <optional>
@@ -8,19 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "playerfile/league.h"
 #include "playerfile/player_file.h"
 #include "playerfile/player_record.h"
 
 namespace tav::cli {
-
-struct League {
-  std::vector<PlayerRecord> records;
-  std::vector<std::uint8_t> trailing;  // a partial record after the last whole one
-  std::uintmax_t size = 0;
-};
-
-// Reads a player file without opening it for writing, so that its modification time stays.
-League loadLeague(const std::string& path);
 
 // The File/Open rules for a file about to be written: a team file is refused and the
 // league's default file only with --yes.

@@ -1,13 +1,13 @@
 #include "cli/rating_changes.h"
 
 #include "cli/output.h"
-#include "rankings/ranking.h"
+#include "playerfile/player_record.h"
 
 namespace tav::cli {
 
 void addHeldChange(std::vector<RatingChange>& changes, const PlayerRecord& record, std::size_t index, int slot,
                    int wanted) {
-  const int held = HoldRating(static_cast<unsigned>(wanted));
+  const int held = holdRating(wanted);
   if (held != record.rating(slot)) changes.push_back({index, slot, record.rating(slot), held});
 }
 

@@ -15,14 +15,14 @@ std::string fileTitle(std::string_view path) {
 
 void openChosenPlayerFile(CTavrolinDoc& doc, const std::string& path, std::string_view title,
                           const OpenPrompts& prompts) {
-  doc.m_bFileOpen = doc.m_file.open(path);
+  doc.OpenPlayerFile(path);
   switch (classifyTitle(title)) {
     case TitleRule::AskFirst:
-      if (!prompts.confirmDefaultFile()) doc.closePlayerFile();
+      if (!prompts.confirmDefaultFile()) doc.ClosePlayerFile();
       break;
     case TitleRule::RefuseTeamFile:
       prompts.tellTeamFile();
-      doc.closePlayerFile();
+      doc.ClosePlayerFile();
       break;
     case TitleRule::Open:
       break;

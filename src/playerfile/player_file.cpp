@@ -86,7 +86,7 @@ std::size_t PlayerFile::readNext(PlayerRecord& buffer) {
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  std::memcpy(buffer.bytes.data(), in.data(), got);
+  std::memcpy(buffer.bytes_.data(), in.data(), got);
   if (got == kRecordSize)
     lastWholeRead_ = pos_;
   else
@@ -108,7 +108,7 @@ void PlayerFile::rewriteLast(const PlayerRecord& buffer) {
     throw FileError("refused to write " + path_ + ": the record is no longer in the file");
   std::size_t done = 0;
   while (done < kRecordSize) {
-    ssize_t n = ::pwrite(fd_, buffer.bytes.data() + done, kRecordSize - done, at + static_cast<std::int64_t>(done));
+    ssize_t n = ::pwrite(fd_, buffer.bytes().data() + done, kRecordSize - done, at + static_cast<std::int64_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       fail("cannot write");

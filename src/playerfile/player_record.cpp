@@ -6,23 +6,23 @@ namespace tav {
 namespace {
 
 constexpr std::array<PositionInfo, kPositionCount> kPositions{{
-    {"CENTER", "C", 1021, PositionGroup::Line},
-    {"GUARD", "G", 1022, PositionGroup::Line},
-    {"TACKLE", "T", 1023, PositionGroup::Line},
-    {"TIGHTEND", "TE", 1024, PositionGroup::Receiver},
-    {"QUARTERBACK", "QB", 1010, PositionGroup::Quarterback},
-    {"RUNNINGBACK", "RB", 1018, PositionGroup::Receiver},
-    {"FULLBACK", "FB", 1019, PositionGroup::Receiver},
-    {"WIDERECEIVER", "WR", 1020, PositionGroup::Receiver},
-    {"PUNTER", "P", 1025, PositionGroup::Punter},
-    {"KICKER", "K", 1026, PositionGroup::Kicker},
-    {"DT", "DT", 1028, PositionGroup::Defense},
-    {"DE", "DE", 1027, PositionGroup::Defense},
-    {"OLB", "OLB", 1030, PositionGroup::Defense},
-    {"MLB", "MLB", 1029, PositionGroup::Defense},
-    {"CORNERBACK", "CB", 1031, PositionGroup::Defense},
-    {"STRONG SAFETY", "SS", 1033, PositionGroup::Defense},
-    {"FREE SAFETY", "FS", 1032, PositionGroup::Defense},
+    {"CENTER", "C", PositionGroup::Line},
+    {"GUARD", "G", PositionGroup::Line},
+    {"TACKLE", "T", PositionGroup::Line},
+    {"TIGHTEND", "TE", PositionGroup::Receiver},
+    {"QUARTERBACK", "QB", PositionGroup::Quarterback},
+    {"RUNNINGBACK", "RB", PositionGroup::Receiver},
+    {"FULLBACK", "FB", PositionGroup::Receiver},
+    {"WIDERECEIVER", "WR", PositionGroup::Receiver},
+    {"PUNTER", "P", PositionGroup::Punter},
+    {"KICKER", "K", PositionGroup::Kicker},
+    {"DT", "DT", PositionGroup::Defense},
+    {"DE", "DE", PositionGroup::Defense},
+    {"OLB", "OLB", PositionGroup::Defense},
+    {"MLB", "MLB", PositionGroup::Defense},
+    {"CORNERBACK", "CB", PositionGroup::Defense},
+    {"STRONG SAFETY", "SS", PositionGroup::Defense},
+    {"FREE SAFETY", "FS", PositionGroup::Defense},
 }};
 
 constexpr std::array<std::string_view, 16> kCommonSlots{
@@ -43,7 +43,7 @@ constexpr std::array<GroupSlots, 6> kGroupSlots{{
 constexpr std::size_t kName1Offset = 12;
 constexpr std::size_t kName2Offset = 23;
 
-std::string textFrom(const std::array<std::uint8_t, kRecordSize>& bytes, std::size_t offset) {
+std::string textFrom(const PlayerRecord::Bytes& bytes, std::size_t offset) {
   std::string text;
   for (std::size_t i = offset; i < kRecordSize && bytes[i] != 0; ++i) text.push_back(static_cast<char>(bytes[i]));
   return text;
@@ -77,23 +77,27 @@ std::string_view ratingSlotName(PositionGroup group, int slot) {
 
 int offeredSlotCount(PositionGroup group) { return 16 + groupSlots(group).inUse; }
 
-std::int16_t PlayerRecord::number() const {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
+int holdRating(long long value) {
+  return value < kRatingMin ? kRatingMin : value > kRatingMax ? kRatingMax : static_cast<int>(value);
 }
 
-std::string PlayerRecord::name1() const { return textFrom(bytes, kName1Offset); }
-std::string PlayerRecord::name2() const { return textFrom(bytes, kName2Offset); }
+std::int16_t PlayerRecord::number() const {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes_[0] | (bytes_[1] << 8)));
+}
+
+std::string PlayerRecord::name1() const { return textFrom(bytes_, kName1Offset); }
+std::string PlayerRecord::name2() const { return textFrom(bytes_, kName2Offset); }
 
 std::uint8_t PlayerRecord::rating(int slot) const {
   checkSlot(slot);
-  return bytes[kRatingOffset + static_cast<std::size_t>(slot)];
+  return bytes_[kRatingOffset + static_cast<std::size_t>(slot)];
 }
 
 void PlayerRecord::setRating(int slot, int value) {
   checkSlot(slot);
   if (value < kRatingMin || value > kRatingMax)
     throw std::out_of_range("rating " + std::to_string(value) + " is outside 20..99");
-  bytes[kRatingOffset + static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(value);
+  bytes_[kRatingOffset + static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(value);
 }
 
 std::string latin1ToUtf8(std::string_view latin1) {

@@ -21,8 +21,7 @@ enum class PositionGroup { Line, Receiver, Quarterback, Punter, Kicker, Defense 
 
 struct PositionInfo {
   std::string_view name;        // as in the Position list, e.g. "QUARTERBACK"
-  std::string_view checkLabel;  // the adjustment form's check box, e.g. "QB"
-  int checkBoxId;               // that check box's control number
+  std::string_view checkLabel;  // the short name on the adjustment form's check box, e.g. "QB"
   PositionGroup group;
 };
 
@@ -44,15 +43,26 @@ std::string_view commonSlotName(int slot);
 // How many slots the Rating list offers for the group: 16 + inUse.
 int offeredSlotCount(PositionGroup group);
 
-// One player record exactly as in the file. Only the rating bytes can be written.
+// A typed rating or an adjusted one held within kRatingMin..kRatingMax.
+int holdRating(long long value);
+
+class PlayerFile;
+
+// One player record exactly as in the file: any 160 bytes form one. Only the rating bytes
+// can be written; the file layer alone reads bytes into a record.
 class PlayerRecord {
  public:
-  std::array<std::uint8_t, kRecordSize> bytes{};
+  using Bytes = std::array<std::uint8_t, kRecordSize>;
+
+  PlayerRecord() = default;
+  explicit PlayerRecord(const Bytes& bytes) : bytes_(bytes) {}
+
+  const Bytes& bytes() const { return bytes_; }
 
   std::int16_t number() const;
-  std::uint8_t status() const { return bytes[3]; }
-  std::uint8_t rankable() const { return bytes[46]; }
-  std::int8_t position() const { return static_cast<std::int8_t>(bytes[47]); }
+  std::uint8_t status() const { return bytes_[3]; }
+  std::uint8_t rankable() const { return bytes_[46]; }
+  std::int8_t position() const { return static_cast<std::int8_t>(bytes_[47]); }
   // Single-byte texts, one char per byte, never read past byte 159.
   std::string name1() const;
   std::string name2() const;
@@ -61,6 +71,12 @@ class PlayerRecord {
   // value must already lie within kRatingMin..kRatingMax; anything else is refused
   // with std::out_of_range so that no byte but a rating byte can ever change.
   void setRating(int slot, int value);
+
+  bool operator==(const PlayerRecord&) const = default;
+
+ private:
+  friend class PlayerFile;  // a short read keeps the bytes it did not reach
+  Bytes bytes_{};
 };
 static_assert(sizeof(PlayerRecord) == kRecordSize);
 

@@ -12,16 +12,27 @@ inline constexpr const char* kDefaultDocTitle = "global league editor ";
 
 class CTavrolinDoc {
  public:
-  PlayerFile m_file;
-  bool m_bFileOpen = false;
+  // Whether a player file is open: the file's own state, so that the two never disagree.
+  bool IsFileOpen() const { return m_file.isOpen(); }
+  // The player file that the commands read and write.
+  PlayerFile& GetPlayerFile() { return m_file; }
+  // Opens an existing player file for reading and writing; false, with none open, when
+  // that cannot be done.
+  bool OpenPlayerFile(const std::string& path) { return m_file.open(path); }
+  // Closes the player file, if any.
+  void ClosePlayerFile() { m_file.close(); }
 
   // The document's own title and path, which only New and the plain Open of any file
   // change; the player file leaves them alone.
-  std::string m_title = kDefaultDocTitle;
-  std::string m_pathName;
+  const std::string& GetTitle() const { return m_strTitle; }
+  void SetTitle(std::string title) { m_strTitle = std::move(title); }
+  const std::string& GetPathName() const { return m_strPathName; }
+  void SetPathName(std::string path) { m_strPathName = std::move(path); }
 
-  // Closes the player file, if any.
-  void closePlayerFile();
+ private:
+  PlayerFile m_file;
+  std::string m_strTitle = kDefaultDocTitle;
+  std::string m_strPathName;
 };
 
 }  // namespace tav

@@ -1,13 +1,13 @@
 #include "rankings/rankings_command.h"
 
-#include "app/prompter.h"
+#include "ui/prompter.h"
 #include "playerfile/tavrolin_doc.h"
 #include "rankings/rankings_dlg.h"
 
 namespace tav {
 
 void OnPlayerRankings(QWidget* owner, CTavrolinDoc& doc) {
-  if (!doc.m_bFileOpen) {
+  if (!doc.IsFileOpen()) {
     ui::showMessage(owner, QStringLiteral("No player file open "));
     return;
   }

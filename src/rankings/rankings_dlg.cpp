@@ -12,9 +12,9 @@
 #include <functional>
 #include <limits>
 
-#include "app/client_origin.h"
-#include "app/command_guard.h"
-#include "app/dialog_units.h"
+#include "ui/client_origin.h"
+#include "ui/command_guard.h"
+#include "ui/dialog_units.h"
 #include "playerfile/tavrolin_doc.h"
 
 namespace tav {
@@ -154,7 +154,7 @@ void CRankingsDlg::OnSort() {
   m_categorySel = m_categoryList->currentIndex();
   // Replaced only once the whole pass has succeeded: a failed pass leaves the last list, and
   // m_topRow with it, so that every row still writes to the player it shows.
-  m_ranking = BuildRanking(m_pDoc->m_file, m_positionSel, m_ratingSel, m_categorySel);
+  m_ranking = BuildRanking(m_pDoc->GetPlayerFile(), m_positionSel, m_ratingSel, m_categorySel);
   m_scroll->setValue(1);
   ShowRows(1);
   m_topRow = 1;
@@ -182,7 +182,7 @@ void CRankingsDlg::ShowRows(std::int64_t top) {
 }
 
 void CRankingsDlg::WriteRating(std::uint32_t index, unsigned typed) {
-  tav::WriteRating(m_pDoc->m_file, index, m_ratingSel, typed);
+  tav::WriteRating(m_pDoc->GetPlayerFile(), index, m_ratingSel, typed);
 }
 
 void CRankingsDlg::OnPositionChange() {

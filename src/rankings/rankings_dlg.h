@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "rankings/ranking.h"
+#include "rankings/core/ranking.h"
 
 class QComboBox;
 class QLineEdit;

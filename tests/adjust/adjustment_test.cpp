@@ -1,4 +1,4 @@
-#include "adjust/adjustment.h"
+#include "adjust/core/adjustment.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -99,7 +99,14 @@ TEST(ComputePositionFlags, FollowsTheCodeOfEachBox) {
       &PositionChecks::m_posP,  &PositionChecks::m_posK,   &PositionChecks::m_posDT,  &PositionChecks::m_posDE,
       &PositionChecks::m_posOLB, &PositionChecks::m_posMLB, &PositionChecks::m_posCB, &PositionChecks::m_posSS,
       &PositionChecks::m_posFS};
+  // code -> the number of its check box on the form.
+  const std::array<int, 17> boxByCode{1021, 1022, 1023, 1024, 1010, 1018, 1019, 1020, 1025,
+                                      1026, 1028, 1027, 1030, 1029, 1031, 1033, 1032};
   for (std::size_t code = 0; code < byCode.size(); ++code) {
+    const FormField* box = findFormField(boxByCode[code]);
+    ASSERT_NE(box, nullptr) << "code " << code;
+    EXPECT_EQ(box->position, static_cast<int>(code));
+    EXPECT_EQ(box->check, byCode[code]) << "code " << code;
     PositionChecks checks;
     checks.*byCode[code] = 1;
     PositionFlags expected{};

@@ -26,10 +26,10 @@ struct Form {
   explicit Form(const Bytes* league = nullptr) {
     if (league) {
       fx::writeFile(path, *league);
-      doc.m_bFileOpen = doc.m_file.open(path.string());
+      doc.OpenPlayerFile(path.string());
     }
     view = std::make_unique<CTavrolinView>(doc);
-    view->resize(view->formSize());
+    view->resize(view->GetFormSize());
     view->show();
     QApplication::setActiveWindow(view.get());
     view->OnInitialUpdate();
@@ -90,7 +90,7 @@ class AdjustViewTest : public QObject {
         QCOMPARE(p.dialogs, press);
         QCOMPARE(shown, QString::number(count));
         QVERIFY2(p.messages.empty(), what);
-        QCOMPARE(form.doc.m_file.tell(), 0);
+        QCOMPARE(form.doc.GetPlayerFile().tell(), 0);
       }
       // The form keeps what was typed and ticked.
       for (int id : c.ticked) QVERIFY(form.box(id)->isChecked());
@@ -172,7 +172,8 @@ class AdjustViewTest : public QObject {
     const Bytes original = fx::leagueBytes(fx::sampleLeague(10));
     Form form(&original);
     test::ScriptedPrompter p;
-    form.doc.m_file.close();  // the file layer now fails on the first operation
+    // Still open, but every write now fails in the file layer.
+    QVERIFY(form.doc.GetPlayerFile().open(form.path.string(), PlayerFile::Access::ReadOnly));
     form.tick(1010);
     form.makeChanges();
     QCOMPARE(p.texts(), QStringList{QStringLiteral("Internal application error.")});
@@ -233,7 +234,7 @@ class AdjustViewTest : public QObject {
         QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
                  qPrintable(controls[i]->objectName() + " / " + controls[j]->objectName()));
     // The whole form shows without scrolling.
-    QCOMPARE(form.view->widget()->size(), form.view->formSize());
+    QCOMPARE(form.view->widget()->size(), form.view->GetFormSize());
   }
 
   void playersEditedReadsBackOnOkAndNotOnEscape() {

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <new>
 
-#include "app/command_guard.h"
+#include "ui/command_guard.h"
 #include "playerfile/player_file.h"
 #include "scripted_prompter.h"
 #include "shell_fixture.h"
@@ -54,7 +54,7 @@ class FailureTest : public QObject {
     fixtures::writeFile(league, fixtures::leagueBytes(fixtures::sampleLeague(2)));
     p.files = {QString::fromStdString(league.string())};
     QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
-    QVERIFY(s.doc().m_bFileOpen);
+    QVERIFY(s.doc().IsFileOpen());
     QCOMPARE(p.messages.size(), size_t(2));
   }
 

@@ -50,8 +50,8 @@ class OpenPlayerFileTest : public QObject {
     p.answers = {ui::MsgAnswer(answer)};
 
     QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
-    QCOMPARE(s.doc().m_bFileOpen, open);
-    QCOMPARE(s.doc().m_file.isOpen(), open);
+    QCOMPARE(s.doc().IsFileOpen(), open);
+    QCOMPARE(s.doc().GetPlayerFile().isOpen(), open);
     QCOMPARE(p.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     if (!message.isEmpty()) {
       const auto& m = p.messages.front();
@@ -60,13 +60,13 @@ class OpenPlayerFileTest : public QObject {
       QCOMPARE(m.icon, message == kAsk ? ui::MsgIcon::Question : ui::MsgIcon::Exclamation);
     }
     if (open) {
-      QCOMPARE(s.doc().m_file.tell(), 0);
-      QCOMPARE(s.doc().m_file.recordCount(), 5u);
+      QCOMPARE(s.doc().GetPlayerFile().tell(), 0);
+      QCOMPARE(s.doc().GetPlayerFile().recordCount(), 5u);
     }
     // Nothing else changes: titles, recent files, the file's bytes; nothing is created.
     QCOMPARE(s.title(), QStringLiteral("Tavrolin  - global league editor "));
-    QCOMPARE(s.app->settings().recentFiles[0], std::string("/leagues/a.lge"));
-    QCOMPARE(s.app->settings().recentFiles[1], std::string());
+    QCOMPARE(s.app->GetSettings().recentFiles[0], std::string("/leagues/a.lge"));
+    QCOMPARE(s.app->GetSettings().recentFiles[1], std::string());
     if (std::filesystem::exists(path)) QCOMPARE(fixtures::readFile(path), bytes);
     else QVERIFY(!std::filesystem::exists(path));
   }
@@ -78,11 +78,11 @@ class OpenPlayerFileTest : public QObject {
     fixtures::writeFile(league, fixtures::leagueBytes(fixtures::sampleLeague(2)));
     p.files = {QString::fromStdString(league.string()), QString()};
     QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
-    QVERIFY(s.doc().m_bFileOpen);
+    QVERIFY(s.doc().IsFileOpen());
     QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
     QCOMPARE(p.fileRequests.size(), size_t(2));
-    QVERIFY(!s.doc().m_bFileOpen);
-    QVERIFY(!s.doc().m_file.isOpen());
+    QVERIFY(!s.doc().IsFileOpen());
+    QVERIFY(!s.doc().GetPlayerFile().isOpen());
     QVERIFY(p.messages.empty());
   }
 
@@ -95,9 +95,9 @@ class OpenPlayerFileTest : public QObject {
                QString::fromStdString((s.config / "player02.lge").string())};
     QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
     QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
-    QVERIFY(s.doc().m_bFileOpen);
-    QCOMPARE(s.doc().m_file.path(), (s.config / "player02.lge").string());
-    QCOMPARE(s.doc().m_file.recordCount(), 3u);
+    QVERIFY(s.doc().IsFileOpen());
+    QCOMPARE(s.doc().GetPlayerFile().path(), (s.config / "player02.lge").string());
+    QCOMPARE(s.doc().GetPlayerFile().recordCount(), 3u);
   }
 };
 

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/prompter.h"
+#include "ui/prompter.h"
 #include "fixtures.h"
 
 using namespace tav;

@@ -29,8 +29,8 @@ struct Shell {
     (void)QTest::qWaitForWindowActive(frame());
   }
   std::filesystem::path iniPath() const { return config / "Tavrolin.ini"; }
-  CMainFrame* frame() const { return app->mainFrame(); }
-  CTavrolinDoc& doc() const { return app->document(); }
+  CMainFrame* frame() const { return app->GetMainFrame(); }
+  CTavrolinDoc& doc() const { return app->GetDocument(); }
   QString title() const { return frame()->windowTitle(); }
 };
 

@@ -19,7 +19,7 @@
 
 #include "adjust/tavrolin_view.h"
 #include "app/about_dlg.h"
-#include "app/dialog_units.h"
+#include "ui/dialog_units.h"
 #include "app/lock_state.h"
 #include "scripted_prompter.h"
 #include "shell_fixture.h"
@@ -51,12 +51,12 @@ class ShellTest : public QObject {
     QVERIFY(f->isVisible());
     QCOMPARE(f->windowTitle(), kStartTitle);
     QCOMPARE(f->pos(), QPoint(0, 0));
-    QCOMPARE(f->messagePane()->text(), QStringLiteral("Ready"));
-    QVERIFY(f->toolBar()->isVisible());
-    QVERIFY(f->toolBar()->actions().isEmpty());
-    QVERIFY(f->toolBar()->height() > 0);
-    QVERIFY(!s.doc().m_bFileOpen);
-    QCOMPARE(f->view()->size(), f->view()->formSize());
+    QCOMPARE(f->GetMessagePane()->text(), QStringLiteral("Ready"));
+    QVERIFY(f->GetToolBar()->isVisible());
+    QVERIFY(f->GetToolBar()->actions().isEmpty());
+    QVERIFY(f->GetToolBar()->height() > 0);
+    QVERIFY(!s.doc().IsFileOpen());
+    QCOMPARE(f->GetView()->size(), f->GetView()->GetFormSize());
   }
 
   void menusHoldTheirItemsInOrder() {
@@ -77,28 +77,28 @@ class ShellTest : public QObject {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
     QCOMPARE(menu->activeAction()->text(), QStringLiteral("&Open"));  // opened by key: first item lit
-    QCOMPARE(f->messagePane()->text(), QStringLiteral("open a file"));
+    QCOMPARE(f->GetMessagePane()->text(), QStringLiteral("open a file"));
     QTest::keyClick(menu, Qt::Key_Down);
-    QCOMPARE(f->messagePane()->text(), QStringLiteral("Quit the application; prompts to save documents"));
+    QCOMPARE(f->GetMessagePane()->text(), QStringLiteral("Quit the application; prompts to save documents"));
     QTest::keyClick(menu, Qt::Key_Right);  // on to Player: Rankings has no prompt
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
     QTest::keyClick(menu, Qt::Key_Down);
     QCOMPARE(menu->activeAction()->text(), QStringLiteral("Rankings"));
-    QCOMPARE(f->messagePane()->text(), QString());
+    QCOMPARE(f->GetMessagePane()->text(), QString());
     QTest::keyClick(menu, Qt::Key_Right);
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QTest::keyClick(menu, Qt::Key_Down);
-    QCOMPARE(f->messagePane()->text(), QStringLiteral("Display program information, version number and copyright"));
+    QCOMPARE(f->GetMessagePane()->text(), QStringLiteral("Display program information, version number and copyright"));
     QTest::keyClick(menu, Qt::Key_Escape);
     QTest::keyClick(f->menuBar(), Qt::Key_Escape);
-    QTRY_COMPARE(f->messagePane()->text(), QStringLiteral("Ready"));
+    QTRY_COMPARE(f->GetMessagePane()->text(), QStringLiteral("Ready"));
   }
 
   void lockIndicatorsFollowTheKeyboard() {
     Shell s;
     CMainFrame* f = s.frame();
-    const auto shown = [f] { return QStringList{f->indicator(0)->text(), f->indicator(1)->text(), f->indicator(2)->text()}; };
+    const auto shown = [f] { return QStringList{f->GetIndicator(0)->text(), f->GetIndicator(1)->text(), f->GetIndicator(2)->text()}; };
 
     // With word from the window system, the panes show what it says.
     ui::LockState state{true, false, true};
@@ -139,13 +139,13 @@ class ShellTest : public QObject {
     fixtures::writeFile(s.config / "player01.lge", fixtures::leagueBytes(fixtures::sampleLeague(3)));
     p.files = {QString::fromStdString((s.config / "player01.lge").string())};
     QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
-    QVERIFY(s.doc().m_bFileOpen);
+    QVERIFY(s.doc().IsFileOpen());
     std::filesystem::remove(s.iniPath());
 
     QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_X));
     QVERIFY(!s.frame()->isVisible());
-    QVERIFY(!s.doc().m_bFileOpen);
-    QVERIFY(!s.doc().m_file.isOpen());
+    QVERIFY(!s.doc().IsFileOpen());
+    QVERIFY(!s.doc().GetPlayerFile().isOpen());
     QCOMPARE(test::fileText(s.iniPath()),
              std::string("[Recent File List]\nFile1=/leagues/a.lge\nFile2=/leagues/b.lge\n\n[Settings]\nPreviewPages=2\n"));
   }
@@ -165,7 +165,7 @@ class ShellTest : public QObject {
     fixtures::writeFile(other, {'x'});
     p.files = {QString::fromStdString(league.string())};
     QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
-    QVERIFY(s.doc().m_bFileOpen);
+    QVERIFY(s.doc().IsFileOpen());
     const auto before = fixtures::readFile(other);
 
     p.files = {QString::fromStdString(other.string())};
@@ -174,11 +174,11 @@ class ShellTest : public QObject {
     QCOMPARE(p.fileRequests.back().filterName, QStringLiteral("All Files (*.*)"));
     QVERIFY(p.fileRequests.back().mustExist);
     QCOMPARE(s.title(), QStringLiteral("Tavrolin  - notes.txt"));
-    QCOMPARE(s.app->settings().recentFiles[0], other.string());
-    QCOMPARE(s.app->settings().recentFiles[1], std::string("/leagues/a.lge"));
-    QVERIFY(s.doc().m_bFileOpen);  // the player file stays open
+    QCOMPARE(s.app->GetSettings().recentFiles[0], other.string());
+    QCOMPARE(s.app->GetSettings().recentFiles[1], std::string("/leagues/a.lge"));
+    QVERIFY(s.doc().IsFileOpen());  // the player file stays open
     QCOMPARE(fixtures::readFile(other), before);
-    QCOMPARE(s.frame()->view()->size(), s.frame()->view()->formSize());
+    QCOMPARE(s.frame()->GetView()->size(), s.frame()->GetView()->GetFormSize());
 
     // A file that cannot be opened changes nothing.
     p.files = {QString::fromStdString((s.config / "gone.txt").string())};
@@ -189,7 +189,7 @@ class ShellTest : public QObject {
     // Ctrl+N: the default title again, the player file still open.
     QTest::keyClick(s.frame(), Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(s.title(), kStartTitle);
-    QVERIFY(s.doc().m_bFileOpen);
+    QVERIFY(s.doc().IsFileOpen());
 
     s.frame()->close();
     QCOMPARE(test::fileText(s.iniPath()),
@@ -212,7 +212,7 @@ class ShellTest : public QObject {
 
   void editAndPaneKeysDoNothingInAFieldOfTheForm() {
     Shell s;
-    auto* edit = s.frame()->view()->findChild<QLineEdit*>();
+    auto* edit = s.frame()->GetView()->findChild<QLineEdit*>();
     QVERIFY(edit);
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
@@ -238,7 +238,7 @@ class ShellTest : public QObject {
   void ctrlPPrintsTheForm() {
     Shell s;
     test::ScriptedPrompter p;
-    s.frame()->view()->findChild<QLineEdit*>()->setFocus();
+    s.frame()->GetView()->findChild<QLineEdit*>()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(p.printDialogs, 1);
   }
@@ -297,7 +297,7 @@ class ShellTest : public QObject {
       }
     }
     QCOMPARE(s.frame()->palette(), QApplication::palette());
-    QCOMPARE(s.frame()->view()->palette(), QApplication::palette());
+    QCOMPARE(s.frame()->GetView()->palette(), QApplication::palette());
   }
 
   // Disabled controls of a dialog (the names and numbers of the Player Ratings list) show

@@ -37,13 +37,13 @@ const std::vector<Feed> kFeeds{
 std::vector<std::uint8_t> adjusted(std::vector<PlayerRecord> recs, const std::set<int>& ticked,
                                    const std::map<std::string, int>& amounts, const std::vector<std::uint8_t>& trailing) {
   for (auto& r : recs) {
-    const int p = static_cast<std::int8_t>(r.bytes[47]);
+    const int p = r.position();
     if (!ticked.count(p)) continue;
     for (int s = 0; s < 20; ++s) {
-      int v = r.bytes[48 + s];
+      int v = r.rating(s);
       for (const auto& f : kFeeds)
         if (f.slot == s && f.positions.count(p) && amounts.count(f.option)) v += amounts.at(f.option);
-      r.bytes[48 + s] = static_cast<std::uint8_t>(std::clamp(v, 20, 99));
+      fixtures::setRatingRaw(r, s, static_cast<std::uint8_t>(std::clamp(v, 20, 99)));
     }
   }
   return fixtures::leagueBytes(recs, trailing);

@@ -86,7 +86,7 @@ TEST_F(CliFileTest, RankKeepsTheMatchingRankablePlayers) {
       std::set<std::int64_t> records;
       std::int64_t sum = 0;
       for (std::size_t i = 0; i < recs.size(); ++i) {
-        const auto& b = recs[i].bytes;
+        const auto& b = recs[i].bytes();
         if (b[46] == 0 || static_cast<std::int8_t>(b[47]) != position) continue;
         if (std::find(statuses.begin(), statuses.end(), b[3]) == statuses.end()) continue;
         ratings.insert(b[48 + slot]);
@@ -107,7 +107,7 @@ TEST_F(CliFileTest, RankKeepsTheMatchingRankablePlayers) {
         const auto& rec = recs[static_cast<std::size_t>(e["record"].num())];
         EXPECT_EQ(e["number"].num(), e["record"].num());
         EXPECT_EQ(e["label"].str().rfind(std::to_string(k + 1) + ".", 0), 0u);
-        EXPECT_EQ(rec.bytes[48 + slot], e["rating"].num());
+        EXPECT_EQ(rec.bytes()[48 + slot], e["rating"].num());
         listed.insert(e["record"].num());
       }
       EXPECT_EQ(listed, records);

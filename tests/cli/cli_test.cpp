@@ -267,7 +267,7 @@ TEST_F(CliFileTest, DiffListsRatingChangesAndOtherBytes) {
   auto changed = recs;
   fixtures::setRatingRaw(changed[2], 19, 31);
   fixtures::setRatingRaw(changed[7], 0, 99);
-  changed[10].bytes[100] ^= 1;  // not a rating
+  fixtures::setByte(changed[10], 100, changed[10].bytes()[100] ^ 1);  // not a rating
   const auto oldPath = league("old.lge", recs), newPath = league("new.lge", changed);
 
   auto r = runCli({"diff", oldPath, newPath, "--format", "json"});

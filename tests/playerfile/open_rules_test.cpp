@@ -25,8 +25,8 @@ Outcome openWith(const std::filesystem::path& path, bool answerYes) {
   Outcome o{false, 0, 0};
   OpenPrompts prompts{[&] { ++o.asked; return answerYes; }, [&] { ++o.told; }};
   openChosenPlayerFile(doc, path.string(), fileTitle(path.string()), prompts);
-  o.open = doc.m_bFileOpen;
-  EXPECT_EQ(doc.m_file.isOpen(), doc.m_bFileOpen);
+  o.open = doc.IsFileOpen();
+  EXPECT_EQ(doc.GetPlayerFile().isOpen(), doc.IsFileOpen());
   return o;
 }
 

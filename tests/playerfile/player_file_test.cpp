@@ -50,15 +50,15 @@ TEST(PlayerFile, ReadsInOrderAndDeliversShortReadsAtTheEnd) {
   PlayerRecord buf;
   for (const auto& r : recs) {
     EXPECT_EQ(f.readNext(buf), kRecordSize);
-    EXPECT_EQ(buf.bytes, r.bytes);
+    EXPECT_EQ(buf.bytes(), r.bytes());
   }
   auto last = buf;
   EXPECT_EQ(f.readNext(buf), 3u);
-  EXPECT_EQ(buf.bytes[0], 1);
-  EXPECT_EQ(buf.bytes[3], last.bytes[3]);  // the rest keeps what it held
+  EXPECT_EQ(buf.bytes()[0], 1);
+  EXPECT_EQ(buf.bytes()[3], last.bytes()[3]);  // the rest keeps what it held
   buf = last;
   EXPECT_EQ(f.readNext(buf), 0u);
-  EXPECT_EQ(buf.bytes, last.bytes);
+  EXPECT_EQ(buf.bytes(), last.bytes());
 }
 
 TEST(PlayerFile, SeekFindsARecordByIndex) {
@@ -72,12 +72,12 @@ TEST(PlayerFile, SeekFindsARecordByIndex) {
   f.seekRecord(5);
   EXPECT_EQ(f.tell(), 800);
   f.readNext(buf);
-  EXPECT_EQ(buf.bytes, recs[5].bytes);
+  EXPECT_EQ(buf.bytes(), recs[5].bytes());
   f.seekRecord(0);
   EXPECT_EQ(f.tell(), 0);
   f.rewind();
   f.readNext(buf);
-  EXPECT_EQ(buf.bytes, recs[0].bytes);
+  EXPECT_EQ(buf.bytes(), recs[0].bytes());
 }
 
 TEST(PlayerFile, RewriteLastReplacesExactlyTheRecordJustRead) {
@@ -94,7 +94,7 @@ TEST(PlayerFile, RewriteLastReplacesExactlyTheRecordJustRead) {
   f.rewriteLast(buf);
   EXPECT_EQ(f.tell(), 320);
   f.readNext(buf);
-  EXPECT_EQ(buf.bytes, recs[2].bytes);  // the position stayed after the rewritten record
+  EXPECT_EQ(buf.bytes(), recs[2].bytes());  // the position stayed after the rewritten record
 
   recs[1].setRating(3, 77);
   EXPECT_EQ(readFile(dir / "p.lge"), leagueBytes(recs, tail));

@@ -14,15 +14,15 @@ TEST(PlayerRecord, ReadsFieldsLittleEndianAndSigned) {
   fixtures::setStatus(r, 255);
   fixtures::setRankable(r, 7);
   fixtures::setPosition(r, -128);
-  EXPECT_EQ(r.bytes[0], 0xFE);
-  EXPECT_EQ(r.bytes[1], 0xFF);
+  EXPECT_EQ(r.bytes()[0], 0xFE);
+  EXPECT_EQ(r.bytes()[1], 0xFF);
   EXPECT_EQ(r.number(), -2);
   EXPECT_EQ(r.status(), 255);
   EXPECT_EQ(r.rankable(), 7);
   EXPECT_EQ(r.position(), -128);
   fixtures::setNumber(r, 0x1234);
   EXPECT_EQ(r.number(), 0x1234);
-  EXPECT_EQ(r.bytes[0], 0x34);
+  EXPECT_EQ(r.bytes()[0], 0x34);
 }
 
 TEST(PlayerRecord, NamesStopAtZeroAndNeverPastTheRecord) {
@@ -35,48 +35,47 @@ TEST(PlayerRecord, NamesStopAtZeroAndNeverPastTheRecord) {
   EXPECT_EQ(r.name1(), "ABCDEFGHIJKSMITH");
 
   // No zero anywhere from byte 23 on: the text ends with byte 159.
-  for (std::size_t i = 23; i < kRecordSize; ++i) r.bytes[i] = 'x';
+  for (std::size_t i = 23; i < kRecordSize; ++i) fixtures::setByte(r, i, 'x');
   EXPECT_EQ(r.name2().size(), kRecordSize - 23);
   EXPECT_EQ(r.name1().size(), kRecordSize - 12);
 }
 
 TEST(PlayerRecord, RatingWritesTouchOnlyTheirByte) {
   auto r = makeRecord(3, 5);
-  auto before = r.bytes;
+  auto before = r.bytes();
   r.setRating(0, 20);
   r.setRating(19, 99);
   for (std::size_t i = 0; i < kRecordSize; ++i) {
-    if (i == 48) EXPECT_EQ(r.bytes[i], 20);
-    else if (i == 67) EXPECT_EQ(r.bytes[i], 99);
-    else EXPECT_EQ(r.bytes[i], before[i]) << "byte " << i;
+    if (i == 48) EXPECT_EQ(r.bytes()[i], 20);
+    else if (i == 67) EXPECT_EQ(r.bytes()[i], 99);
+    else EXPECT_EQ(r.bytes()[i], before[i]) << "byte " << i;
   }
 }
 
 TEST(PlayerRecord, RefusesWritesOutsideTheRatings) {
   auto r = makeRecord(0, 0);
-  auto before = r.bytes;
+  auto before = r.bytes();
   for (auto [slot, value] : std::vector<std::pair<int, int>>{{-1, 50}, {20, 50}, {0, 19}, {0, 100}, {5, 255}}) {
     EXPECT_THROW(r.setRating(slot, value), std::out_of_range) << slot << " " << value;
   }
   EXPECT_THROW((void)r.rating(-1), std::out_of_range);
   EXPECT_THROW((void)r.rating(20), std::out_of_range);
-  EXPECT_EQ(r.bytes, before);
+  EXPECT_EQ(r.bytes(), before);
 }
 
 TEST(PositionTable, CodesNamesBoxesAndGroups) {
-  struct Row { int code; const char* name; const char* box; int id; PositionGroup group; };
+  struct Row { int code; const char* name; const char* box; PositionGroup group; };
   const Row rows[] = {
-      {0, "CENTER", "C", 1021, PositionGroup::Line},          {2, "TACKLE", "T", 1023, PositionGroup::Line},
-      {3, "TIGHTEND", "TE", 1024, PositionGroup::Receiver},   {4, "QUARTERBACK", "QB", 1010, PositionGroup::Quarterback},
-      {8, "PUNTER", "P", 1025, PositionGroup::Punter},        {9, "KICKER", "K", 1026, PositionGroup::Kicker},
-      {10, "DT", "DT", 1028, PositionGroup::Defense},         {11, "DE", "DE", 1027, PositionGroup::Defense},
-      {15, "STRONG SAFETY", "SS", 1033, PositionGroup::Defense}, {16, "FREE SAFETY", "FS", 1032, PositionGroup::Defense},
+      {0, "CENTER", "C", PositionGroup::Line},          {2, "TACKLE", "T", PositionGroup::Line},
+      {3, "TIGHTEND", "TE", PositionGroup::Receiver},   {4, "QUARTERBACK", "QB", PositionGroup::Quarterback},
+      {8, "PUNTER", "P", PositionGroup::Punter},        {9, "KICKER", "K", PositionGroup::Kicker},
+      {10, "DT", "DT", PositionGroup::Defense},         {11, "DE", "DE", PositionGroup::Defense},
+      {15, "STRONG SAFETY", "SS", PositionGroup::Defense}, {16, "FREE SAFETY", "FS", PositionGroup::Defense},
   };
   for (const auto& row : rows) {
     const auto& info = positionInfo(row.code);
     EXPECT_EQ(info.name, row.name);
     EXPECT_EQ(info.checkLabel, row.box);
-    EXPECT_EQ(info.checkBoxId, row.id);
     EXPECT_EQ(info.group, row.group);
   }
   for (int bad : {-1, 17, 127}) {

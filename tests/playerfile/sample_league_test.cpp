@@ -23,7 +23,7 @@ TEST(SampleLeague, HoldsEveryKindOfRecord) {
   EXPECT_EQ(statuses, (std::set<int>{0, 1, 2, 3, 4, 5, 255}));
   EXPECT_EQ(rankable, (std::set<int>{0, 1}));
   EXPECT_EQ(strayRatings, (std::set<int>{0, 19, 100, 255}));
-  EXPECT_EQ(fixtures::sampleLeague(300)[17].bytes, league[17].bytes) << "the same seed gives the same league";
+  EXPECT_EQ(fixtures::sampleLeague(300)[17].bytes(), league[17].bytes()) << "the same seed gives the same league";
 }
 
 }  // namespace

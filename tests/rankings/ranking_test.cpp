@@ -1,4 +1,4 @@
-#include "rankings/ranking.h"
+#include "rankings/core/ranking.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ struct Expected {
 
 std::string rawText(const PlayerRecord& r, std::size_t from) {
   std::string s;
-  for (std::size_t i = from; i < kRecordSize && r.bytes[i] != 0; ++i) s.push_back(static_cast<char>(r.bytes[i]));
+  for (std::size_t i = from; i < kRecordSize && r.bytes()[i] != 0; ++i) s.push_back(static_cast<char>(r.bytes()[i]));
   return s;
 }
 
@@ -52,7 +52,7 @@ Expected expectedRanking(const std::vector<PlayerRecord>& league, int position, 
   Expected e;
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < league.size(); ++i) {
-    const auto& b = league[i].bytes;
+    const auto& b = league[i].bytes();
     const bool inCategory = category == 0 ? b[3] <= 2 : (b[3] == 3 || b[3] == 4);
     if (!inCategory || static_cast<std::int8_t>(b[47]) != position || b[46] == 0) continue;
     RankEntry entry;

@@ -14,8 +14,8 @@
 #include <QWheelEvent>
 #include <functional>
 
-#include "app/command_guard.h"
-#include "app/dialog_units.h"
+#include "ui/command_guard.h"
+#include "ui/dialog_units.h"
 #include "fixtures.h"
 #include "playerfile/tavrolin_doc.h"
 #include "rankings/rankings_command.h"
@@ -49,7 +49,7 @@ struct Session {
 
   explicit Session(const std::vector<PlayerRecord>& league) {
     fixtures::writeFile(path, fixtures::leagueBytes(league));
-    doc.m_bFileOpen = doc.m_file.open(path.string());
+    doc.OpenPlayerFile(path.string());
     owner.menuBar()->addMenu(QStringLiteral("Player"));
     owner.resize(700, 500);
     owner.move(40, 30);
@@ -565,10 +565,10 @@ void RankingsDialogTest::failedSortLeavesRowsAndTheirRecordsTogether() {
     pressSort(dlg);
     clickScroll(dlg, QStyle::SC_ScrollBarAddPage);
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("6.P19 X"));
-    s.doc.m_file.close();  // the pass of the next "sort" fails at once
+    s.doc.GetPlayerFile().close();  // the pass of the next "sort" fails at once
     pressSort(dlg);
     QCOMPARE(s.prompter.texts(), QStringList{QString::fromLatin1(ui::kInternalErrorText)});
-    QVERIFY(s.doc.m_file.open(s.path.string()));
+    QVERIFY(s.doc.GetPlayerFile().open(s.path.string()));
     // The rows still show ranks 6 to 25: a rating typed into the first goes to rank 6.
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("6.P19 X"));
     typeRating(dlg, 0, QStringLiteral("88"));

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "rankings/ranking.h"
+#include "rankings/core/ranking.h"
 
 namespace tav::test {
 

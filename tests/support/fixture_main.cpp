@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> trailing;
     if (partial > 0) {
       const auto extra = tav::fixtures::makeRecord(static_cast<std::uint16_t>(players), 0, "PARTIAL", "RECORD");
-      trailing.assign(extra.bytes.begin(), extra.bytes.begin() + static_cast<std::ptrdiff_t>(partial));
+      trailing.assign(extra.bytes().begin(), extra.bytes().begin() + static_cast<std::ptrdiff_t>(partial));
     }
     tav::fixtures::writeFile(file, tav::fixtures::leagueBytes(league, trailing));
   } catch (const std::exception& e) {

@@ -33,17 +33,20 @@ std::string toLatin1(const std::string& utf8) {
 
 void putText(PlayerRecord& r, std::size_t offset, std::size_t width, const std::string& bytes) {
   if (bytes.size() > width) throw std::invalid_argument("name too long for its field: " + bytes);
-  for (std::size_t i = 0; i < width; ++i) r.bytes[offset + i] = i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0;
+  PlayerRecord::Bytes b = r.bytes();
+  for (std::size_t i = 0; i < width; ++i) b[offset + i] = i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0;
   // Bytes after the terminator mean nothing; fill them so that a change shows.
-  for (std::size_t i = bytes.size() + 1; i < width; ++i) r.bytes[offset + i] = static_cast<std::uint8_t>('~');
+  for (std::size_t i = bytes.size() + 1; i < width; ++i) b[offset + i] = static_cast<std::uint8_t>('~');
+  r = PlayerRecord(b);
 }
 
 }  // namespace
 
 PlayerRecord makeRecord(std::uint16_t index, std::uint8_t position, const std::string& name1,
                         const std::string& name2, std::uint8_t rating) {
-  PlayerRecord r;
-  for (std::size_t i = 0; i < kRecordSize; ++i) r.bytes[i] = static_cast<std::uint8_t>((i * 7 + index * 13 + 1) & 0xFF);
+  PlayerRecord::Bytes pattern{};
+  for (std::size_t i = 0; i < kRecordSize; ++i) pattern[i] = static_cast<std::uint8_t>((i * 7 + index * 13 + 1) & 0xFF);
+  PlayerRecord r(pattern);
   setNumber(r, static_cast<std::int16_t>(index));
   setStatus(r, 0);
   setName1Raw(r, toLatin1(name1));
@@ -54,25 +57,31 @@ PlayerRecord makeRecord(std::uint16_t index, std::uint8_t position, const std::s
   return r;
 }
 
+void setByte(PlayerRecord& r, std::size_t offset, std::uint8_t value) {
+  PlayerRecord::Bytes b = r.bytes();
+  b.at(offset) = value;
+  r = PlayerRecord(b);
+}
+
 void setNumber(PlayerRecord& r, std::int16_t number) {
   auto u = static_cast<std::uint16_t>(number);
-  r.bytes[0] = static_cast<std::uint8_t>(u & 0xFF);
-  r.bytes[1] = static_cast<std::uint8_t>(u >> 8);
+  setByte(r, 0, static_cast<std::uint8_t>(u & 0xFF));
+  setByte(r, 1, static_cast<std::uint8_t>(u >> 8));
 }
-void setStatus(PlayerRecord& r, std::uint8_t status) { r.bytes[3] = status; }
-void setRankable(PlayerRecord& r, std::uint8_t rankable) { r.bytes[46] = rankable; }
-void setPosition(PlayerRecord& r, std::int8_t position) { r.bytes[47] = static_cast<std::uint8_t>(position); }
+void setStatus(PlayerRecord& r, std::uint8_t status) { setByte(r, 3, status); }
+void setRankable(PlayerRecord& r, std::uint8_t rankable) { setByte(r, 46, rankable); }
+void setPosition(PlayerRecord& r, std::int8_t position) { setByte(r, 47, static_cast<std::uint8_t>(position)); }
 void setName1Raw(PlayerRecord& r, const std::string& bytes) { putText(r, 12, 11, bytes); }
 void setName2Raw(PlayerRecord& r, const std::string& bytes) { putText(r, 23, 23, bytes); }
 void setRatingRaw(PlayerRecord& r, int slot, std::uint8_t value) {
-  r.bytes[kRatingOffset + static_cast<std::size_t>(slot)] = value;
+  setByte(r, kRatingOffset + static_cast<std::size_t>(slot), value);
 }
 
 std::vector<std::uint8_t> leagueBytes(const std::vector<PlayerRecord>& records,
                                       const std::vector<std::uint8_t>& trailing) {
   std::vector<std::uint8_t> out;
   out.reserve(records.size() * kRecordSize + trailing.size());
-  for (const auto& r : records) out.insert(out.end(), r.bytes.begin(), r.bytes.end());
+  for (const auto& r : records) out.insert(out.end(), r.bytes().begin(), r.bytes().end());
   out.insert(out.end(), trailing.begin(), trailing.end());
   return out;
 }

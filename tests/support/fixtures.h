@@ -16,6 +16,8 @@ namespace tav::fixtures {
 PlayerRecord makeRecord(std::uint16_t index, std::uint8_t position, const std::string& name1 = "JOHN",
                         const std::string& name2 = "SMITH", std::uint8_t rating = 50);
 
+// Any byte to any value, as another program may have written it.
+void setByte(PlayerRecord& r, std::size_t offset, std::uint8_t value);
 void setNumber(PlayerRecord& r, std::int16_t number);
 void setStatus(PlayerRecord& r, std::uint8_t status);
 void setRankable(PlayerRecord& r, std::uint8_t rankable);

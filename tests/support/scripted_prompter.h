@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/prompter.h"
+#include "ui/prompter.h"
 
 namespace tav::test {
 

@@ -1,4 +1,4 @@
-#include "adjust/integer_field.h"
+#include "common/integer_field.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "app/prompter.h"
+#include "ui/prompter.h"
 
 #include <QComboBox>
 #include <QDialog>

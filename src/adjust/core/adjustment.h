@@ -93,6 +93,9 @@ struct FormField {
 };
 
 inline constexpr int kCheckBoxCount = 17;
+// The range of the Tackling amount, the one amount with a range of its own.
+inline constexpr int kTacklingMin = -99;
+inline constexpr int kTacklingMax = 99;
 inline constexpr int kAmountCount = 34;
 
 // Every value control of the form, in the order in which the form is read (which is not the

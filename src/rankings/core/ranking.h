@@ -5,9 +5,9 @@
 // a rating typed over in the list.
 //
 // Typical use:
-//   Ranking r = BuildRanking(doc.m_file, position, ratingSel, category);
+//   Ranking r = BuildRanking(doc.GetPlayerFile(), position, ratingSel, category);
 //   r.entries[0] is rank 1; r.entries[i].index is where that player's record lies.
-//   WriteRating(doc.m_file, r.entries[i].index, ratingSel, ReadTypedNumber(text));
+//   WriteRating(doc.GetPlayerFile(), r.entries[i].index, ratingSel, ReadTypedNumber(text));
 
 #include <cstddef>
 #include <cstdint>
@@ -66,9 +66,6 @@ Ranking BuildRanking(PlayerFile& file, int positionSel, int ratingSel, int categ
 // A rating edit's text as an unsigned number: leading blanks skipped, then the digits;
 // no digits, or a number above 65535, reads as 0.
 std::uint16_t ReadTypedNumber(std::string_view text);
-
-// `typed` held within kRatingMin..kRatingMax.
-int HoldRating(unsigned typed);
 
 // Writes `typed`, held within 20..99, into rating `slot` of the record at `index`: only
 // that one byte changes. A slot outside 0..19 (no Rating selection) writes nothing. The

@@ -12,9 +12,6 @@ namespace tav {
 inline constexpr const char* kNotAnIntegerText = "Please enter an integer.";
 inline constexpr const char* kIntegerRangeText = "Please enter an integer between %1 and %2.";
 
-inline constexpr int kTacklingMin = -99;
-inline constexpr int kTacklingMax = 99;
-
 // Only the first 63 characters of a field count (UTF-8 text; a character is a code point).
 inline constexpr std::size_t kIntegerFieldChars = 63;
 

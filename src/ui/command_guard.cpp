@@ -1,9 +1,9 @@
-#include "app/command_guard.h"
+#include "ui/command_guard.h"
 
 #include <QWidget>
 #include <new>
 
-#include "app/prompter.h"
+#include "ui/prompter.h"
 
 namespace tav::ui {
 

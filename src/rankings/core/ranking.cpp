@@ -1,4 +1,4 @@
-#include "rankings/ranking.h"
+#include "rankings/core/ranking.h"
 
 #include <algorithm>
 #include <numeric>
@@ -128,19 +128,13 @@ std::uint16_t ReadTypedNumber(std::string_view text) {
   return static_cast<std::uint16_t>(value);
 }
 
-int HoldRating(unsigned typed) {
-  return typed < static_cast<unsigned>(kRatingMin)   ? kRatingMin
-         : typed > static_cast<unsigned>(kRatingMax) ? kRatingMax
-                                                     : static_cast<int>(typed);
-}
-
 void WriteRating(PlayerFile& file, std::uint32_t index, int slot, unsigned typed) {
   if (slot < 0 || slot >= kRatingCount) return;
   try {
     PlayerRecord record;
     file.seekRecord(index);
     file.readNext(record);
-    record.setRating(slot, HoldRating(typed));
+    record.setRating(slot, holdRating(typed));
     file.rewriteLast(record);  // refuses unless the read delivered the whole record
   } catch (...) {
     backToStart(file);

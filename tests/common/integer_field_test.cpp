@@ -1,4 +1,4 @@
-#include "adjust/integer_field.h"
+#include "common/integer_field.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST(IntegerRange, TacklingBoundsAndMessage) {
   };
   for (const Case c : {Case{"-99", true}, Case{"99", true}, Case{"0", true}, Case{"-100", false}, Case{"100", false},
                        Case{"500", false}}) {
-    const IntegerRead read = readIntegerField(c.text, kTacklingMin, kTacklingMax);
+    const IntegerRead read = readIntegerField(c.text, -99, 99);
     EXPECT_EQ(read.ok(), c.ok) << c.text;
     ASSERT_TRUE(read.value) << "an out-of-range integer keeps its value";
     EXPECT_EQ(*read.value, std::stoi(c.text));
@@ -63,7 +63,7 @@ TEST(IntegerRange, TacklingBoundsAndMessage) {
       EXPECT_EQ(read.message, "Please enter an integer between -99 and 99.");
     }
   }
-  EXPECT_EQ(readIntegerField("x", kTacklingMin, kTacklingMax).message, "Please enter an integer.");
+  EXPECT_EQ(readIntegerField("x", -99, 99).message, "Please enter an integer.");
 }
 
 TEST(IntegerRange, WideFieldTakesTheSameSyntax) {

@@ -1,4 +1,4 @@
-#include "adjust/adjustment.h"
+#include "adjust/core/adjustment.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -23,10 +23,9 @@ constexpr std::uint32_t kDefense = bits({10, 11, 12, 13, 14, 15, 16});
 // DT and DE take no "Intercept".
 constexpr std::uint32_t kDefenseBacks = bits({12, 13, 14, 15, 16});
 
-// A position's check box: its number and text come from the position table.
-FormField box(std::int16_t PositionChecks::*member, int position) {
-  const PositionInfo& info = positionInfo(position);
-  return FormField{info.checkBoxId, FieldKind::Check, info.checkLabel, "Positions to edit", member, position};
+// A position's check box: its text comes from the position table.
+FormField box(int id, std::int16_t PositionChecks::*member, int position) {
+  return FormField{id, FieldKind::Check, positionInfo(position).checkLabel, "Positions to edit", member, position};
 }
 
 constexpr FormField amount(int id, std::string_view label, std::string_view group, std::int16_t Amounts::*member,
@@ -38,7 +37,7 @@ using A = Amounts;
 using P = PositionChecks;
 
 const std::array<FormField, kCheckBoxCount + kAmountCount> kFields{{
-    box(&P::m_posQB, 4),
+    box(1010, &P::m_posQB, 4),
     amount(1000, "Position rating", "ALL", &A::m_addPositionRating, 0, kEveryPosition),
     amount(1002, "Athletic", "ALL", &A::m_addAthletic, 1, kEveryPosition),
     amount(1003, "Fitness", "ALL", &A::m_addFitness, 2, kEveryPosition),
@@ -55,22 +54,22 @@ const std::array<FormField, kCheckBoxCount + kAmountCount> kFields{{
     amount(1015, "Rushing", "ALL", &A::m_addRushing, 9, kEveryPosition),
     amount(1016, "Passing", "ALL", &A::m_addPassing, 10, kEveryPosition),
     amount(1017, "Fight Block", "ALL", &A::m_addFightBlock, 15, kEveryPosition),
-    box(&P::m_posRB, 5),
-    box(&P::m_posFB, 6),
-    box(&P::m_posWR, 7),
-    box(&P::m_posC, 0),
-    box(&P::m_posG, 1),
-    box(&P::m_posT, 2),
-    box(&P::m_posTE, 3),
-    box(&P::m_posP, 8),
-    box(&P::m_posK, 9),
-    box(&P::m_posDE, 11),
-    box(&P::m_posDT, 10),
-    box(&P::m_posMLB, 13),
-    box(&P::m_posOLB, 12),
-    box(&P::m_posCB, 14),
-    box(&P::m_posFS, 16),
-    box(&P::m_posSS, 15),
+    box(1018, &P::m_posRB, 5),
+    box(1019, &P::m_posFB, 6),
+    box(1020, &P::m_posWR, 7),
+    box(1021, &P::m_posC, 0),
+    box(1022, &P::m_posG, 1),
+    box(1023, &P::m_posT, 2),
+    box(1024, &P::m_posTE, 3),
+    box(1025, &P::m_posP, 8),
+    box(1026, &P::m_posK, 9),
+    box(1027, &P::m_posDE, 11),
+    box(1028, &P::m_posDT, 10),
+    box(1029, &P::m_posMLB, 13),
+    box(1030, &P::m_posOLB, 12),
+    box(1031, &P::m_posCB, 14),
+    box(1032, &P::m_posFS, 16),
+    box(1033, &P::m_posSS, 15),
     amount(1034, "Pressure", "QB", &A::m_addPressure, 16, kQuarterback),
     amount(1035, "Roll R", "QB", &A::m_addRollRight, 18, kQuarterback),
     amount(1036, "Read Cvrg", "QB", &A::m_addReadCoverage, 17, kQuarterback),
@@ -115,12 +114,7 @@ void ApplyAdjustments(PlayerRecord& record, int position, const Amounts& amounts
   for (const FormField& f : kFields)
     if (f.kind == FieldKind::Amount && (f.positions >> position & 1u))
       value[static_cast<std::size_t>(f.slot)] += amounts.*f.amount;
-  for (int s = 0; s < kRatingCount; ++s) {
-    int v = value[static_cast<std::size_t>(s)];
-    if (v > kRatingMax) v = kRatingMax;
-    if (v < kRatingMin) v = kRatingMin;
-    record.setRating(s, v);
-  }
+  for (int s = 0; s < kRatingCount; ++s) record.setRating(s, holdRating(value[static_cast<std::size_t>(s)]));
 }
 
 std::int64_t RunAdjustmentPass(PlayerFile& file, const PositionFlags& flags, const Amounts& amounts) {
