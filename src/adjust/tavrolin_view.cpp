@@ -148,7 +148,8 @@ CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(p
   m_makeChanges->setAutoDefault(false);
   m_makeChanges->setDefault(false);
   setTabOrder(previous, m_makeChanges);
-  connect(m_makeChanges, &QPushButton::clicked, this, &CTavrolinView::OnMakeChanges);
+  ui::connectGuarded(m_makeChanges, &QPushButton::clicked, this, ui::CommandOrigin::Other,
+                     [this](bool) { OnMakeChanges(); });
 
   for (const Text& t : kLabels) {
     auto* label = new QLabel(QString::fromLatin1(t.text), form);
@@ -226,18 +227,16 @@ bool CTavrolinView::ReadForm() {
 void CTavrolinView::ComputePositionFlags() { m_positionFlags = tav::ComputePositionFlags(*this); }
 
 void CTavrolinView::OnMakeChanges() {
-  ui::runCommand(this, ui::CommandOrigin::Other, [this] {
-    if (!ReadForm()) return;
-    ComputePositionFlags();
-    if (!m_pDoc->IsFileOpen()) {
-      ui::showMessage(this, QStringLiteral("You have to open a league first"));
-      return;
-    }
-    const std::int64_t edited = RunAdjustmentPass(m_pDoc->GetPlayerFile(), m_positionFlags, *this);
-    CPlayersEditedDlg dialog(window());
-    dialog.m_playersEdited = edited;
-    ui::prompter().exec(dialog);
-  });
+  if (!ReadForm()) return;
+  ComputePositionFlags();
+  if (!m_pDoc->IsFileOpen()) {
+    ui::showMessage(this, QStringLiteral("You have to open a league first"));
+    return;
+  }
+  const std::int64_t edited = RunAdjustmentPass(m_pDoc->GetPlayerFile(), m_positionFlags, *this);
+  CPlayersEditedDlg dialog(window());
+  dialog.m_playersEdited = edited;
+  ui::prompter().exec(dialog);
 }
 
 void CTavrolinView::OnFilePrint() {

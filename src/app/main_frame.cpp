@@ -82,9 +82,8 @@ QAction* CMainFrame::GetCommandAction(int id) {
 }
 
 void CMainFrame::OnCommand(int id, std::function<void()> handler) {
-  connect(GetCommandAction(id), &QAction::triggered, this, [this, handler = std::move(handler)] {
-    ui::runCommand(this, ui::CommandOrigin::MenuOrKey, handler);
-  });
+  ui::connectGuarded(GetCommandAction(id), &QAction::triggered, this, ui::CommandOrigin::MenuOrKey,
+                     [handler = std::move(handler)](bool) { handler(); });
 }
 
 void CMainFrame::CreateMenus() {

@@ -9,7 +9,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
-#include <functional>
 #include <limits>
 
 #include "ui/client_origin.h"
@@ -134,16 +133,14 @@ CRankingsDlg::CRankingsDlg(CTavrolinDoc& doc, QWidget* owner) : QDialog(owner), 
   m_ok->setFocus();
 
   // Connected only now: the program's own selections above raise no change.
-  const auto guarded = [this](std::function<void()> handler) {
-    ui::runCommand(this, ui::CommandOrigin::Other, handler);
-  };
+  using ui::CommandOrigin;
   connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(m_sort, &QPushButton::clicked, this, [this, guarded] { guarded([this] { OnSort(); }); });
-  connect(m_positionList, &QComboBox::currentIndexChanged, this,
-          [this, guarded] { guarded([this] { OnPositionChange(); }); });
-  connect(m_scroll, &QScrollBar::actionTriggered, this,
-          [this, guarded](int action) { guarded([this, action] { OnScrollAction(action); }); });
-  connect(m_scroll, &QScrollBar::sliderReleased, this, [this, guarded] { guarded([this] { OnThumbReleased(); }); });
+  ui::connectGuarded(m_sort, &QPushButton::clicked, this, CommandOrigin::Other, [this](bool) { OnSort(); });
+  ui::connectGuarded(m_positionList, &QComboBox::currentIndexChanged, this, CommandOrigin::Other,
+                     [this](int) { OnPositionChange(); });
+  ui::connectGuarded(m_scroll, &QScrollBar::actionTriggered, this, CommandOrigin::Other,
+                     [this](int action) { OnScrollAction(action); });
+  ui::connectGuarded(m_scroll, &QScrollBar::sliderReleased, this, CommandOrigin::Other, [this] { OnThumbReleased(); });
 }
 
 QRect CRankingsDlg::units(int x, int y, int w, int h) const { return ui::dluRect(QFontMetrics(font()), x, y, w, h); }

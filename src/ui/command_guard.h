@@ -3,9 +3,11 @@
 // the error happened, nothing already written is undone, and the program goes on.
 
 #include <QApplication>
+#include <QObject>
 #include <QString>
 #include <exception>
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -25,6 +27,16 @@ bool runCommand(QWidget* owner, CommandOrigin origin, const std::function<void()
 
 // Shows the one message for `error`, owned by `owner`.
 void reportFailure(QWidget* owner, CommandOrigin origin, std::exception_ptr error);
+
+// Connects `signal` to `handler`, run through runCommand, so that no error ever crosses a
+// signal: every handler that can fail is connected this way. The connection goes with `owner`.
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QWidget* owner, CommandOrigin origin,
+                                       Handler handler) {
+  return QObject::connect(sender, signal, owner, [owner, origin, handler = std::move(handler)](auto... args) {
+    runCommand(owner, origin, [&] { handler(args...); });
+  });
+}
 
 // The backstop: an error that escapes any event handler is reported as coming from a
 // window message ("Internal application error.") and the event loop goes on.
