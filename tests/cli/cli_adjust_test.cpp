@@ -76,14 +76,14 @@ TEST_F(CliFileTest, EachAmountOptionFeedsItsSlotsOfItsPositions) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(path), adjusted(recs, kAll, {{f.option, 7}}, {}));
     const Json j = parseJson(r.out);
-    EXPECT_EQ(j["players_edited"].num(), 17);
-    ASSERT_EQ(j["changes"].arr().size(), f.positions.size());
-    for (const auto& c : j["changes"].arr()) {
-      EXPECT_EQ(c.keys(), (std::vector<std::string>{"record", "slot", "old", "new"}));
-      EXPECT_TRUE(f.positions.count(static_cast<int>(c["record"].num())));
-      EXPECT_EQ(c["slot"].num(), f.slot);
-      EXPECT_EQ(c["old"].num(), 50);
-      EXPECT_EQ(c["new"].num(), 57);
+    EXPECT_EQ(j.at("players_edited"), 17);
+    ASSERT_EQ(j.at("changes").size(), f.positions.size());
+    for (const auto& c : j.at("changes")) {
+      EXPECT_EQ(keys(c), (std::vector<std::string>{"record", "slot", "old", "new"}));
+      EXPECT_TRUE(f.positions.count(c.at("record").get<int>()));
+      EXPECT_EQ(c.at("slot"), f.slot);
+      EXPECT_EQ(c.at("old"), 50);
+      EXPECT_EQ(c.at("new"), 57);
     }
   }
 }
@@ -131,16 +131,16 @@ TEST_F(CliFileTest, AdjustHoldsRatingsAndEditsOnlyTickedPositions) {
     const auto expected = adjusted(recs, c.ticked, c.amounts, trailing);
     EXPECT_EQ(readFile(path), expected);
     const Json j = parseJson(r.out);
-    EXPECT_EQ(j["players_edited"].num(), c.edited);
+    EXPECT_EQ(j.at("players_edited"), c.edited);
     // The reported changes are exactly the bytes that differ.
     const auto before = fixtures::leagueBytes(recs, trailing);
     std::size_t differing = 0;
     for (std::size_t i = 0; i < before.size(); ++i) differing += before[i] != expected[i];
-    EXPECT_EQ(j["changes"].arr().size(), differing);
-    for (const auto& ch : j["changes"].arr()) {
-      const auto at = static_cast<std::size_t>(ch["record"].num()) * 160 + 48 + static_cast<std::size_t>(ch["slot"].num());
-      EXPECT_EQ(ch["old"].num(), before[at]);
-      EXPECT_EQ(ch["new"].num(), expected[at]);
+    EXPECT_EQ(j.at("changes").size(), differing);
+    for (const auto& ch : j.at("changes")) {
+      const auto at = ch.at("record").get<std::size_t>() * 160 + 48 + ch.at("slot").get<std::size_t>();
+      EXPECT_EQ(ch.at("old"), before[at]);
+      EXPECT_EQ(ch.at("new"), expected[at]);
     }
   }
 }
@@ -151,7 +151,7 @@ TEST_F(CliFileTest, AdjustOfShortFilesEditsNoOne) {
     const auto when = mtime(path);
     auto r = runCli(adjustArgs(path, "QB,C", {{"speed", 3}}));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(parseJson(r.out)["players_edited"].num(), 0);
+    EXPECT_EQ(parseJson(r.out).at("players_edited"), 0);
     expectUntouched(path, trailing, when);
   }
   const auto path = league("player04.lge", {makeRecord(0, 4, "JOHN", "SMITH", 10)}, {1});

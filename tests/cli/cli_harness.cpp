@@ -4,16 +4,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
+#include "cli/cli.h"
 #include "fixtures.h"
 
 namespace tav::test {
 
 CliResult runCli(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = cli::run(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+CliResult runCliProgram(const std::vector<std::string>& args) {
   fixtures::TempDir dir;
   const auto outPath = dir / "stdout";
   const auto errPath = dir / "stderr";
@@ -46,133 +53,31 @@ CliResult runCli(const std::vector<std::string>& args) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outPath), slurp(errPath)};
 }
 
-std::filesystem::file_time_type mtime(const std::filesystem::path& p) { return std::filesystem::last_write_time(p); }
-
-const Json& Json::operator[](const std::string& key) const {
-  auto it = obj().find(key);
-  if (it == obj().end()) throw std::runtime_error("no key " + key);
-  return it->second;
-}
-
-const Json& Json::operator[](std::size_t i) const { return arr().at(i); }
-
-std::vector<std::string> Json::keys() const { return order; }
-
-namespace {
-
-struct Reader {
-  const std::string& t;
-  std::size_t i = 0;
-
-  [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("JSON at " + std::to_string(i) + ": " + what); }
-  void ws() {
-    while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
-  }
-  void expect(char c) {
-    ws();
-    if (i >= t.size() || t[i] != c) fail(std::string("expected ") + c);
-    ++i;
-  }
-  std::string string() {
-    expect('"');
-    std::string s;
-    while (true) {
-      if (i >= t.size()) fail("unterminated string");
-      char c = t[i++];
-      if (c == '"') return s;
-      if (static_cast<unsigned char>(c) < 0x20) fail("raw control character in a string");
-      if (c != '\\') {
-        s += c;
-        continue;
-      }
-      char e = t.at(i++);
-      switch (e) {
-        case '"': case '\\': case '/': s += e; break;
-        case 'n': s += '\n'; break;
-        case 't': s += '\t'; break;
-        case 'r': s += '\r'; break;
-        case 'b': s += '\b'; break;
-        case 'f': s += '\f'; break;
-        case 'u': {
-          unsigned code = static_cast<unsigned>(std::stoul(t.substr(i, 4), nullptr, 16));
-          i += 4;
-          if (code >= 0x80) fail("test reader handles only \\u escapes below 0x80");
-          s += static_cast<char>(code);
-          break;
-        }
-        default: fail("bad escape");
-      }
-    }
-  }
-  Json value() {
-    ws();
-    if (i >= t.size()) fail("value expected");
-    Json j;
-    if (t[i] == '{') {
-      ++i;
-      Json::Object o;
-      ws();
-      if (t.at(i) == '}') {
-        ++i;
-      } else {
-        while (true) {
-          std::string k = string();
-          expect(':');
-          if (o.count(k)) fail("duplicate key " + k);
-          j.order.push_back(k);
-          o[k] = value();
-          ws();
-          if (t.at(i) == ',') { ++i; continue; }
-          expect('}');
-          break;
-        }
-      }
-      j.v = std::move(o);
-    } else if (t[i] == '[') {
-      ++i;
-      Json::Array a;
-      ws();
-      if (t.at(i) == ']') {
-        ++i;
-      } else {
-        while (true) {
-          a.push_back(value());
-          ws();
-          if (t.at(i) == ',') { ++i; continue; }
-          expect(']');
-          break;
-        }
-      }
-      j.v = std::move(a);
-    } else if (t[i] == '"') {
-      j.v = string();
-    } else if (t[i] == '-' || std::isdigit(static_cast<unsigned char>(t[i]))) {
-      std::size_t used = 0;
-      j.v = static_cast<std::int64_t>(std::stoll(t.substr(i), &used));
-      i += used;
-    } else if (t.compare(i, 4, "null") == 0) {
-      i += 4;
-    } else if (t.compare(i, 4, "true") == 0) {
-      j.v = true;
-      i += 4;
-    } else if (t.compare(i, 5, "false") == 0) {
-      j.v = false;
-      i += 5;
-    } else {
-      fail("unexpected character");
-    }
-    return j;
-  }
-};
-
-}  // namespace
-
 Json parseJson(const std::string& text) {
-  Reader r{text};
-  Json j = r.value();
-  r.ws();
-  if (r.i != text.size()) r.fail("text after the value");
-  return j;
+  std::vector<std::set<std::string>> open;  // the keys seen in each object being read
+  return Json::parse(text, [&](int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: open.emplace_back(); break;
+      case Json::parse_event_t::object_end: open.pop_back(); break;
+      case Json::parse_event_t::key:
+        if (!open.back().insert(parsed.get<std::string>()).second)
+          throw std::runtime_error("duplicate key " + parsed.dump());
+        break;
+      case Json::parse_event_t::value:
+        if (parsed.is_number_float()) throw std::runtime_error("fraction " + parsed.dump());
+        break;
+      default: break;
+    }
+    return true;
+  });
 }
+
+std::vector<std::string> keys(const Json& object) {
+  std::vector<std::string> names;
+  for (const auto& item : object.items()) names.push_back(item.key());
+  return names;
+}
+
+std::filesystem::file_time_type mtime(const std::filesystem::path& p) { return std::filesystem::last_write_time(p); }
 
 }  // namespace tav::test

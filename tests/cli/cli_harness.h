@@ -1,13 +1,10 @@
 #pragma once
-// Runs the real tavrolin-cli as a child process and reads back what it printed, and a
-// small JSON reader so that tests look at values rather than at the layout of the text.
+// Runs tavrolin-cli's commands in the test process, or the real executable where main and
+// the process around it matter, and reads the JSON it prints.
 
-#include <cstdint>
 #include <filesystem>
-#include <map>
-#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace tav::test {
@@ -18,25 +15,18 @@ struct CliResult {
   std::string err;
 };
 
+// The commands as main runs them, with standard output and error caught in strings.
 CliResult runCli(const std::vector<std::string>& args);
+// The built tavrolin-cli as a child process.
+CliResult runCliProgram(const std::vector<std::string>& args);
 
-struct Json {
-  using Array = std::vector<Json>;
-  using Object = std::map<std::string, Json>;
-  std::variant<std::nullptr_t, bool, std::int64_t, std::string, Array, Object> v;
+// Ordered, so that tests can check the order in which keys were written.
+using Json = nlohmann::ordered_json;
 
-  const Json& operator[](const std::string& key) const;
-  const Json& operator[](std::size_t i) const;
-  std::int64_t num() const { return std::get<std::int64_t>(v); }
-  const std::string& str() const { return std::get<std::string>(v); }
-  const Array& arr() const { return std::get<Array>(v); }
-  const Object& obj() const { return std::get<Object>(v); }
-  std::vector<std::string> keys() const;  // in the order the text gave them
-  std::vector<std::string> order;
-};
-
-// Throws std::runtime_error on text that is not one JSON value.
+// Throws on text that is not one JSON value, and on what the CLI never writes but a plain
+// parse would let through: a key twice in one object (the last would win) and fractions.
 Json parseJson(const std::string& text);
+std::vector<std::string> keys(const Json& object);
 
 std::filesystem::file_time_type mtime(const std::filesystem::path& p);
 

@@ -31,10 +31,11 @@ Ranked rankJson(const std::vector<std::string>& args) {
   EXPECT_EQ(r.status, 0) << r.err;
   if (r.status != 0) return {};
   const Json j = parseJson(r.out);
-  Ranked out{{}, {}, j["median"].num(), j["average"].num(), j["count"].num()};
-  for (const auto& e : j["entries"].arr()) {
-    out.labels.push_back(e["label"].str());
-    out.ratings.push_back(e["rating"].num());
+  Ranked out{{}, {}, j.at("median").get<std::int64_t>(), j.at("average").get<std::int64_t>(),
+              j.at("count").get<std::int64_t>()};
+  for (const auto& e : j.at("entries")) {
+    out.labels.push_back(e.at("label").get<std::string>());
+    out.ratings.push_back(e.at("rating").get<std::int64_t>());
   }
   return out;
 }
@@ -79,8 +80,8 @@ TEST_F(CliFileTest, RankKeepsTheMatchingRankablePlayers) {
                        "--category", category, "--format", "json"});
       ASSERT_EQ(r.status, 0) << r.err;
       const Json j = parseJson(r.out);
-      EXPECT_EQ(j.keys(), (std::vector<std::string>{"position", "rating", "category", "count", "median", "average",
-                                                    "entries"}));
+      EXPECT_EQ(keys(j), (std::vector<std::string>{"position", "rating", "category", "count", "median", "average",
+                                                   "entries"}));
       // Worked out here from the records: who matches, their ratings and their sum.
       std::multiset<int, std::greater<>> ratings;
       std::set<std::int64_t> records;
@@ -95,20 +96,20 @@ TEST_F(CliFileTest, RankKeepsTheMatchingRankablePlayers) {
       }
       ASSERT_FALSE(ratings.empty());
       const std::vector<int> sorted(ratings.begin(), ratings.end());
-      EXPECT_EQ(j["count"].num(), static_cast<std::int64_t>(sorted.size()));
-      EXPECT_EQ(j["median"].num(), sorted[sorted.size() / 2]);
-      EXPECT_EQ(j["average"].num(), sum / static_cast<std::int64_t>(sorted.size()));
-      EXPECT_EQ(j["category"].str(), category == "team" ? "On Team" : "Free Agent");
+      EXPECT_EQ(j.at("count"), static_cast<std::int64_t>(sorted.size()));
+      EXPECT_EQ(j.at("median"), sorted[sorted.size() / 2]);
+      EXPECT_EQ(j.at("average"), sum / static_cast<std::int64_t>(sorted.size()));
+      EXPECT_EQ(j.at("category"), category == "team" ? "On Team" : "Free Agent");
       std::set<std::int64_t> listed;
-      for (std::size_t k = 0; k < j["entries"].arr().size(); ++k) {
-        const Json& e = j["entries"][k];
-        EXPECT_EQ(e["rank"].num(), static_cast<std::int64_t>(k + 1));
-        EXPECT_EQ(e["rating"].num(), sorted[k]);
-        const auto& rec = recs[static_cast<std::size_t>(e["record"].num())];
-        EXPECT_EQ(e["number"].num(), e["record"].num());
-        EXPECT_EQ(e["label"].str().rfind(std::to_string(k + 1) + ".", 0), 0u);
-        EXPECT_EQ(rec.bytes()[48 + slot], e["rating"].num());
-        listed.insert(e["record"].num());
+      for (std::size_t k = 0; k < j.at("entries").size(); ++k) {
+        const Json& e = j.at("entries").at(k);
+        EXPECT_EQ(e.at("rank"), static_cast<std::int64_t>(k + 1));
+        EXPECT_EQ(e.at("rating"), sorted[k]);
+        const auto& rec = recs[e.at("record").get<std::size_t>()];
+        EXPECT_EQ(e.at("number"), e.at("record"));
+        EXPECT_EQ(e.at("label").get<std::string>().rfind(std::to_string(k + 1) + ".", 0), 0u);
+        EXPECT_EQ(rec.bytes()[48 + slot], e.at("rating"));
+        listed.insert(e.at("record").get<std::int64_t>());
       }
       EXPECT_EQ(listed, records);
     }
@@ -126,12 +127,12 @@ TEST_F(CliFileTest, RankLabelsAndRecordIndexes) {
   auto r = runCli({"rank", path, "--position", "kicker", "--rating", "height", "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const Json j = parseJson(r.out);
-  EXPECT_EQ(j["rating"].str(), "HEIGHT");
-  EXPECT_EQ(j["position"].str(), "KICKER");
-  EXPECT_EQ(j["entries"][0]["label"].str(), "1.BO X");
-  EXPECT_EQ(j["entries"][1]["label"].str(), "2.ABCDEFGHIJKM\u00DCLLER M\u00DCLLER");
-  EXPECT_EQ(j["entries"][1]["record"].num(), 0);
-  EXPECT_EQ(j["entries"][1]["number"].num(), 7);
+  EXPECT_EQ(j.at("rating"), "HEIGHT");
+  EXPECT_EQ(j.at("position"), "KICKER");
+  EXPECT_EQ(j.at("entries").at(0).at("label"), "1.BO X");
+  EXPECT_EQ(j.at("entries").at(1).at("label"), "2.ABCDEFGHIJKM\u00DCLLER M\u00DCLLER");
+  EXPECT_EQ(j.at("entries").at(1).at("record"), 0);
+  EXPECT_EQ(j.at("entries").at(1).at("number"), 7);
 
   r = runCli({"rank", path, "--position", "K", "--rating", "18", "--format", "csv"});
   ASSERT_EQ(r.status, 0) << r.err;

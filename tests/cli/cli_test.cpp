@@ -36,24 +36,22 @@ TEST_F(CliFileTest, InfoCountsPositionsAndListsProblems) {
   auto r = runCli({"info", path, "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const Json j = parseJson(r.out);
-  EXPECT_EQ(j.keys(), (std::vector<std::string>{"records", "trailing_bytes", "positions", "problems"}));
-  EXPECT_EQ(j["records"].num(), 7);
-  EXPECT_EQ(j["trailing_bytes"].num(), 7);
-  EXPECT_EQ(j["positions"].obj().size(), 17u);
-  EXPECT_EQ(j["positions"].keys().front(), "CENTER");
-  EXPECT_EQ(j["positions"]["QUARTERBACK"].num(), 2);
-  EXPECT_EQ(j["positions"]["KICKER"].num(), 3);
-  EXPECT_EQ(j["positions"]["FREE SAFETY"].num(), 1);
-  EXPECT_EQ(j["positions"]["CENTER"].num(), 0);  // record 3 holds 17, no position
-  std::vector<std::string> problems;
-  for (const auto& p : j["problems"].arr()) problems.push_back(p.str());
-  EXPECT_EQ(problems, (std::vector<std::string>{
-                          "record 3: position byte 17 is outside 0..16",
-                          "record 4: number field is 40, not its index",
-                          "record 5: status 5 is outside 0..4",
-                          "slot 3 (INJURY): 2 ratings outside 20..99",
-                          "slot 17 (SLOT17): 1 rating outside 20..99",
-                      }));
+  EXPECT_EQ(keys(j), (std::vector<std::string>{"records", "trailing_bytes", "positions", "problems"}));
+  EXPECT_EQ(j.at("records"), 7);
+  EXPECT_EQ(j.at("trailing_bytes"), 7);
+  EXPECT_EQ(j.at("positions").size(), 17u);
+  EXPECT_EQ(keys(j.at("positions")).front(), "CENTER");
+  EXPECT_EQ(j.at("positions").at("QUARTERBACK"), 2);
+  EXPECT_EQ(j.at("positions").at("KICKER"), 3);
+  EXPECT_EQ(j.at("positions").at("FREE SAFETY"), 1);
+  EXPECT_EQ(j.at("positions").at("CENTER"), 0);  // record 3 holds 17, no position
+  EXPECT_EQ(j.at("problems").get<std::vector<std::string>>(), (std::vector<std::string>{
+                "record 3: position byte 17 is outside 0..16",
+                "record 4: number field is 40, not its index",
+                "record 5: status 5 is outside 0..4",
+                "slot 3 (INJURY): 2 ratings outside 20..99",
+                "slot 17 (SLOT17): 1 rating outside 20..99",
+            }));
 
   r = runCli({"info", path});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -106,13 +104,13 @@ TEST_F(CliFileTest, ExportJsonNamesTheGroupSlots) {
   auto r = runCli({"export", path, "--format=json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const Json j = parseJson(r.out);
-  ASSERT_EQ(j.arr().size(), 4u);
-  EXPECT_EQ(j[0].keys(), (std::vector<std::string>{"record", "number", "status", "name1", "name2", "rankable",
-                                                  "position", "position_name", "ratings"}));
-  EXPECT_EQ(j[0]["name1"].str(), "JOS\u00C9");
-  EXPECT_EQ(j[0]["name2"].str(), "A\"B\\\t\x01");  // the reader refuses raw control characters
+  ASSERT_EQ(j.size(), 4u);
+  EXPECT_EQ(keys(j.at(0)), (std::vector<std::string>{"record", "number", "status", "name1", "name2", "rankable",
+                                                     "position", "position_name", "ratings"}));
+  EXPECT_EQ(j.at(0).at("name1"), "JOS\u00C9");
+  EXPECT_EQ(j.at(0).at("name2"), "A\"B\\\t\x01");  // the reader refuses raw control characters
   auto tail = [&](std::size_t i) {
-    auto k = j[i]["ratings"].keys();
+    auto k = keys(j.at(i).at("ratings"));
     EXPECT_EQ(k.size(), 20u);
     EXPECT_EQ(k[13], "TACKLING");
     return std::vector<std::string>(k.begin() + 16, k.end());
@@ -121,9 +119,9 @@ TEST_F(CliFileTest, ExportJsonNamesTheGroupSlots) {
   EXPECT_EQ(tail(1), (std::vector<std::string>{"SNAP", "SLOT17", "SLOT18", "SLOT19"}));
   EXPECT_EQ(tail(2), (std::vector<std::string>{"SLOT16", "SLOT17", "SLOT18", "SLOT19"}));
   EXPECT_EQ(tail(3), (std::vector<std::string>{"LENGTH", "ACCURACY", "HEIGHT", "ONSIDE"}));
-  EXPECT_EQ(j[3]["ratings"]["HEIGHT"].num(), 50);
-  EXPECT_EQ(j[2]["position"].num(), 17);
-  EXPECT_EQ(j[2]["position_name"].str(), "");
+  EXPECT_EQ(j.at(3).at("ratings").at("HEIGHT"), 50);
+  EXPECT_EQ(j.at(2).at("position"), 17);
+  EXPECT_EQ(j.at(2).at("position_name"), "");
 }
 
 // ---- import -----------------------------------------------------------------------------
@@ -273,17 +271,17 @@ TEST_F(CliFileTest, DiffListsRatingChangesAndOtherBytes) {
   auto r = runCli({"diff", oldPath, newPath, "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const Json j = parseJson(r.out);
-  ASSERT_EQ(j["changes"].arr().size(), 2u);
-  const Json& c0 = j["changes"][0];
-  EXPECT_EQ(c0["record"].num(), 2);
-  EXPECT_EQ(c0["position"].str(), "QUARTERBACK");
-  EXPECT_EQ(c0["rating"].str(), "ROLL LEFT");
-  EXPECT_EQ(c0["old"].num(), recs[2].rating(19));
-  EXPECT_EQ(c0["new"].num(), 31);
-  EXPECT_EQ(j["changes"][1]["rating"].str(), "POS_RATING");
-  EXPECT_EQ(j["changes"][1]["new"].num(), 99);
-  ASSERT_EQ(j["other_changes"].arr().size(), 1u);
-  EXPECT_EQ(j["other_changes"][0].num(), 10);
+  ASSERT_EQ(j.at("changes").size(), 2u);
+  const Json& c0 = j.at("changes").at(0);
+  EXPECT_EQ(c0.at("record"), 2);
+  EXPECT_EQ(c0.at("position"), "QUARTERBACK");
+  EXPECT_EQ(c0.at("rating"), "ROLL LEFT");
+  EXPECT_EQ(c0.at("old"), recs[2].rating(19));
+  EXPECT_EQ(c0.at("new"), 31);
+  EXPECT_EQ(j.at("changes").at(1).at("rating"), "POS_RATING");
+  EXPECT_EQ(j.at("changes").at(1).at("new"), 99);
+  ASSERT_EQ(j.at("other_changes").size(), 1u);
+  EXPECT_EQ(j.at("other_changes").at(0), 10);
 
   r = runCli({"diff", oldPath, newPath, "--format", "csv"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -307,12 +305,12 @@ TEST_F(CliFileTest, DiffReportsTrailingBytesThatDiffer) {
   EXPECT_EQ(r.out, "the 3 bytes after the last whole record differ\n");
   r = runCli({"diff", a, b, "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(std::get<bool>(parseJson(r.out)["trailing_bytes_differ"].v)) << r.out;
+  EXPECT_TRUE(parseJson(r.out).at("trailing_bytes_differ").get<bool>()) << r.out;
   r = runCli({"diff", a, b, "--format", "csv"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(splitLines(r.out, "\r\n").back(), ",,,,the 3 bytes after the last whole record differ,,");
   r = runCli({"diff", a, a, "--format", "json"});
-  EXPECT_FALSE(std::get<bool>(parseJson(r.out)["trailing_bytes_differ"].v)) << r.out;
+  EXPECT_FALSE(parseJson(r.out).at("trailing_bytes_differ").get<bool>()) << r.out;
 }
 
 TEST_F(CliFileTest, DiffRefusesFilesOfDifferentLengths) {
@@ -412,13 +410,16 @@ TEST_F(CliFileTest, MissingFileExitsOneAndIsNotCreated) {
   expectOneErrorLine(r);
 }
 
+// From here on the built program runs, so that main's exit statuses, streams and a write
+// through it are covered too.
+
 TEST_F(CliFileTest, DevicesAreNotPlayerFiles) {
   // /dev/zero would be read without end.
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"info", "/dev/zero"}, {"export", "/dev/zero"},
         {"rank", "/dev/zero", "--position", "QB", "--rating", "SPEED"}}) {
     SCOPED_TRACE(args[0]);
-    auto r = runCli(args);
+    auto r = runCliProgram(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("/dev/zero: is not a regular file"), std::string::npos) << r.err;
     expectOneErrorLine(r);
@@ -429,11 +430,11 @@ TEST_F(CliFileTest, ReadOnlyFileCannotBeWritten) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   const auto path = league("player01.lge", {makeRecord(0, 4)});
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-  auto r = runCli({"set", path, "--record", "0", "--rating", "SPEED", "--value", "60"});
+  auto r = runCliProgram({"set", path, "--record", "0", "--rating", "SPEED", "--value", "60"});
   EXPECT_EQ(r.status, 1);
   expectOneErrorLine(r);
-  EXPECT_EQ(runCli({"info", path}).status, 0);
-  EXPECT_EQ(runCli({"rank", path, "--position", "QB", "--rating", "SPEED"}).status, 0);
+  EXPECT_EQ(runCliProgram({"info", path}).status, 0);
+  EXPECT_EQ(runCliProgram({"rank", path, "--position", "QB", "--rating", "SPEED"}).status, 0);
 }
 
 TEST_F(CliFileTest, WritingCommandsApplyTheOpenRules) {
@@ -443,7 +444,7 @@ TEST_F(CliFileTest, WritingCommandsApplyTheOpenRules) {
     std::vector<std::string> args{"set", path};
     args.insert(args.end(), setArgs.begin(), setArgs.end());
     args.insert(args.end(), extra.begin(), extra.end());
-    return runCli(args);
+    return runCliProgram(args);
   };
   for (const std::string name : {"TEAM01.LGE", "T.LGE", "TPLAYERS.LGE"}) {
     const auto path = league(name, recs);
@@ -451,10 +452,10 @@ TEST_F(CliFileTest, WritingCommandsApplyTheOpenRules) {
     auto r = set(path, {"--yes"});
     EXPECT_EQ(r.status, 2) << name;
     EXPECT_EQ(r.err, "tavrolin-cli: " + path + ": Pick a playerxx.lge file not a teamxx.lge file \n");
-    r = runCli({"import", path, text("a.csv", "record,SPEED\r\n0,60\r\n"), "--dry-run"});
+    r = runCliProgram({"import", path, text("a.csv", "record,SPEED\r\n0,60\r\n"), "--dry-run"});
     EXPECT_EQ(r.status, 2) << name;
     EXPECT_EQ(readFile(path), bytes);
-    EXPECT_EQ(runCli({"info", path}).status, 0) << "reading is not refused";
+    EXPECT_EQ(runCliProgram({"info", path}).status, 0) << "reading is not refused";
   }
   const auto def = league("DEFPLYRS.LGE", recs);
   const auto bytes = readFile(def);
@@ -474,13 +475,13 @@ TEST_F(CliFileTest, WritingCommandsApplyTheOpenRules) {
 TEST(Cli, HelpAndVersion) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"--version"}, {"info", "--help"}, {"set", "--help"}}) {
-    auto r = runCli(args);
+    auto r = runCliProgram(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_FALSE(r.out.empty());
     EXPECT_EQ(r.err, "");
   }
-  EXPECT_EQ(runCli({"--version"}).out.rfind("tavrolin-cli ", 0), 0u);
-  EXPECT_NE(runCli({"--help"}).out.find("tavrolin-cli diff   OLD NEW"), std::string::npos);
+  EXPECT_EQ(runCliProgram({"--version"}).out.rfind("tavrolin-cli ", 0), 0u);
+  EXPECT_NE(runCliProgram({"--help"}).out.find("tavrolin-cli diff   OLD NEW"), std::string::npos);
 }
 
 }  // namespace
