@@ -1,14 +1,15 @@
 #pragma once
 // The Player Ratings dialog: ranks the players of one position by one rating, shows the
 // list twenty rows at a time, and writes a rating typed over in a row straight into that
-// player's record.
+// player's record. What it remembers and decides lives in RankingsState; the dialog copies
+// in what its controls hold and draws the rows.
 
 #include <QDialog>
 #include <QString>
 #include <array>
 #include <cstdint>
 
-#include "rankings/core/ranking.h"
+#include "rankings/core/rankings_state.h"
 
 class QComboBox;
 class QLineEdit;
@@ -34,13 +35,8 @@ class CRankingsDlg : public QDialog {
   void OnSort();
   // Shows entries top .. top + 19 (counted from 1) in the rows, then median and average.
   void ShowRows(std::int64_t top);
-  // Writes `typed`, held within 20..99, into slot m_ratingSel of the record at `index`.
-  void WriteRating(std::uint32_t index, unsigned typed);
 
-  std::int64_t entryCount() const { return static_cast<std::int64_t>(m_ranking.entries.size()); }
-  std::int64_t topRow() const { return m_topRow; }
-  std::int64_t maxTop() const { return m_maxTop; }
-  int ratingSel() const { return m_ratingSel; }
+  const RankingsState& GetState() const { return m_state; }
 
   void done(int result) override;
 
@@ -50,22 +46,26 @@ class CRankingsDlg : public QDialog {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
-  QRect units(int x, int y, int w, int h) const;
+  // The controls, created in the order Tab visits them.
+  void CreateButtons();
+  void CreateRows();
+  void CreateScrollBar();
+  void CreateLists();
+  void CreateNumberBoxes();
+  void OnInitDialog();
+  void ConnectHandlers();
+  QRect Units(int x, int y, int w, int h) const;
+
   void OnPositionChange();
   void OnScrollAction(int action);
   void OnThumbReleased();
-  void wheelLine(QWheelEvent& event);
-  void scrollTo(int position);
+  void OnWheel(QWheelEvent& event);
+  void ScrollTo(std::int64_t position);
   void OnRowKillFocus(int row);
-  int ratingRowOf(QObject* widget) const;
+  int RatingRowOf(QObject* widget) const;
 
   CTavrolinDoc* m_pDoc;
-  Ranking m_ranking;            // ranks 1..n at entries[0..n-1]
-  std::int64_t m_maxTop = 100;  // wide: a list of more than 32,767 players scrolls too
-  std::int64_t m_topRow = 0;
-  int m_positionSel = 0;
-  int m_ratingSel = 0;
-  int m_categorySel = 0;
+  RankingsState m_state;
   std::array<QString, 20> m_positionNames;
   std::array<QString, 20> m_ratingNames;
   bool m_ending = false;  // the last write-back has run; a later loss of focus writes nothing

@@ -273,7 +273,7 @@ void RankingsDialogTest::ratingSelectionKeptOrDropped() {
     choose(dlg, 1102, 5);
     choose(dlg, 1101, 11);  // DE
     QCOMPARE(list(dlg, 1102)->currentText(), QStringLiteral("SPEED"));
-    QCOMPARE(dlg.ratingSel(), 5);
+    QCOMPARE(dlg.GetState().ratingSel(), 5);
 
     choose(dlg, 1101, 4);  // QUARTERBACK
     choose(dlg, 1102, 19);
@@ -281,9 +281,9 @@ void RankingsDialogTest::ratingSelectionKeptOrDropped() {
     choose(dlg, 1101, 0);  // CENTER: no slot 19
     QCOMPARE(list(dlg, 1102)->count(), 17);
     QCOMPARE(list(dlg, 1102)->currentIndex(), -1);
-    QCOMPARE(dlg.ratingSel(), 19);
+    QCOMPARE(dlg.GetState().ratingSel(), 19);
     choose(dlg, 1101, 1);  // GUARD: the empty selection is read now
-    QCOMPARE(dlg.ratingSel(), -1);
+    QCOMPARE(dlg.GetState().ratingSel(), -1);
     QCOMPARE(list(dlg, 1102)->currentIndex(), -1);
   });
 }
@@ -293,8 +293,8 @@ void RankingsDialogTest::sortShowsTheFirstPage() {
   s.run([&](CRankingsDlg& dlg) {
     pressSort(dlg);
     QCOMPARE(CRankingsDlg::s_listReady, 1);
-    QCOMPARE(dlg.entryCount(), 25);
-    QCOMPARE(dlg.maxTop(), 6);
+    QCOMPARE(dlg.GetState().entryCount(), 25);
+    QCOMPARE(dlg.GetState().maxTop(), 6);
     QCOMPARE(scrollBar(dlg)->maximum(), 6);
     QCOMPARE(scrollBar(dlg)->value(), 1);
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.P24 X"));
@@ -305,11 +305,11 @@ void RankingsDialogTest::sortShowsTheFirstPage() {
     // Free agents next: only the free-agent center.
     choose(dlg, 1103, 1);
     pressSort(dlg);
-    QCOMPARE(dlg.entryCount(), 1);
+    QCOMPARE(dlg.GetState().entryCount(), 1);
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.FREE X"));
     QCOMPARE(labelEdit(dlg, 1)->text(), QStringLiteral(" "));
     QCOMPARE(ratingEdit(dlg, 1)->text(), QStringLiteral("0"));
-    QCOMPARE(dlg.maxTop(), -18);
+    QCOMPARE(dlg.GetState().maxTop(), -18);
   });
 }
 
@@ -326,12 +326,12 @@ void RankingsDialogTest::noMatchAndFewMatches() {
 
     choose(dlg, 1101, 0);
     pressSort(dlg);
-    QCOMPARE(dlg.entryCount(), 5);
+    QCOMPARE(dlg.GetState().entryCount(), 5);
     const QStringList before = rowLabels(dlg);
     clickScroll(dlg, QStyle::SC_ScrollBarAddLine);
     clickScroll(dlg, QStyle::SC_ScrollBarAddPage);
     QCOMPARE(rowLabels(dlg), before);
-    QCOMPARE(dlg.topRow(), 1);
+    QCOMPARE(dlg.GetState().topRow(), 1);
     // Rows past the count take no typing; the ranked ones write their entries.
     typeRating(dlg, 5, QStringLiteral("90"));
     typeRating(dlg, 4, QStringLiteral("90"));
@@ -346,7 +346,7 @@ void RankingsDialogTest::scrollingAtTheEdges() {
   s.run([&](CRankingsDlg& dlg) {
     pressSort(dlg);
     const auto firstRowIsRank = [&](int rank) {
-      return labelEdit(dlg, 0)->text().startsWith(QString::number(rank) + ".") && dlg.topRow() == rank &&
+      return labelEdit(dlg, 0)->text().startsWith(QString::number(rank) + ".") && dlg.GetState().topRow() == rank &&
              scrollBar(dlg)->value() == rank;
     };
     clickScroll(dlg, QStyle::SC_ScrollBarSubLine);
@@ -400,10 +400,10 @@ void RankingsDialogTest::thumbDragMovesRowsOnlyOnRelease() {
     }
     QCOMPARE(sb->sliderPosition(), 4);
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.P24 X"));  // the rows wait
-    QCOMPARE(dlg.topRow(), 1);
+    QCOMPARE(dlg.GetState().topRow(), 1);
     QTest::mouseRelease(sb, Qt::LeftButton, {}, at);
     QCOMPARE(sb->value(), 4);
-    QCOMPARE(dlg.topRow(), 4);
+    QCOMPARE(dlg.GetState().topRow(), 4);
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("4.P21 X"));
     QCOMPARE(labelEdit(dlg, 19)->text(), QStringLiteral("23.P2 X"));
   });
@@ -471,12 +471,12 @@ void RankingsDialogTest::sortAfterWriteBackSeesEveryRecord() {
     typeRating(dlg, 14, QStringLiteral("90"));  // rank 20 = record 5
     pressSort(dlg);                             // takes the focus first: the rating is written
     QCOMPARE(s.stored(5, 0), 90);
-    QCOMPARE(dlg.entryCount(), 25);
+    QCOMPARE(dlg.GetState().entryCount(), 25);
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.P5 X"));
     QCOMPARE(ratingEdit(dlg, 0)->text(), QStringLiteral("90"));
     typeRating(dlg, 1, QStringLiteral("150"));  // rank 2 = record 24
     pressSort(dlg);
-    QCOMPARE(dlg.entryCount(), 25);
+    QCOMPARE(dlg.GetState().entryCount(), 25);
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.P24 X"));
     QCOMPARE(ratingEdit(dlg, 0)->text(), QStringLiteral("99"));
   });
@@ -506,7 +506,7 @@ void RankingsDialogTest::noRatingSelectionWritesNothing() {
     choose(dlg, 1102, 19);  // ROLL LEFT
     choose(dlg, 1101, 0);   // CENTER: no selection left
     pressSort(dlg);         // reads -1: ranks by POS_RATING
-    QCOMPARE(dlg.ratingSel(), -1);
+    QCOMPARE(dlg.GetState().ratingSel(), -1);
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.P24 X"));
     const auto before = fixtures::readFile(s.path);
     typeRating(dlg, 0, QStringLiteral("77"));
@@ -555,7 +555,7 @@ void RankingsDialogTest::fileErrorIsReportedAndTheDialogGoesOn() {
     QCOMPARE(s.prompter.texts(), QStringList{QString::fromLatin1(ui::kInternalErrorText)});
     QVERIFY(dlg.isVisible());
     pressSort(dlg);
-    QCOMPARE(dlg.entryCount(), 10);
+    QCOMPARE(dlg.GetState().entryCount(), 10);
   });
 }
 
@@ -588,15 +588,15 @@ void RankingsDialogTest::wheelOverTheRowsScrollsThem() {
     wheel(dlg, labelEdit(dlg, 3), true);
     wheel(dlg, ratingEdit(dlg, 7), true);
     wheel(dlg, scrollBar(dlg), true);
-    QCOMPARE(dlg.topRow(), 4);
+    QCOMPARE(dlg.GetState().topRow(), 4);
     QCOMPARE(scrollBar(dlg)->value(), 4);
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("4.P21 X"));
     wheel(dlg, ratingEdit(dlg, 0), false);
-    QCOMPARE(dlg.topRow(), 3);
+    QCOMPARE(dlg.GetState().topRow(), 3);
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("3.P22 X"));
     // The wheel over a drop-down list is no business of the rows.
     wheel(dlg, list(dlg, 1103), true);
-    QCOMPARE(dlg.topRow(), 3);
+    QCOMPARE(dlg.GetState().topRow(), 3);
   });
 }
 

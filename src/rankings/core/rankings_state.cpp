@@ -1,0 +1,74 @@
+#include "rankings/core/rankings_state.h"
+
+#include <algorithm>
+
+namespace tav {
+
+void RankingsState::sort(PlayerFile& file, int positionSel, int ratingSel, int categorySel) {
+  m_positionSel = positionSel;
+  m_ratingSel = ratingSel;
+  m_categorySel = categorySel;
+  // Replaced only once the whole pass has succeeded: a failed pass leaves the last list, and
+  // the top row with it, so that every row still writes to the player it shows.
+  m_ranking = BuildRanking(file, positionSel, ratingSel, categorySel);
+  m_topRow = 1;
+  m_maxTop = entryCount() - (kVisibleRows - 1);
+  m_listReady = true;
+}
+
+std::optional<RankingsState::RatingList> RankingsState::changePosition(int positionSel, int ratingSel) {
+  m_positionSel = positionSel;
+  m_ratingSel = ratingSel;
+  if (!isPositionCode(positionSel)) return std::nullopt;
+  const PositionGroup group = positionInfo(positionSel).group;
+  const int offered = offeredSlotCount(group);
+  // A slot the new list lacks leaves it without selection; the slot read stays in force.
+  return RatingList{group, offered, ratingSel >= 0 && ratingSel < offered ? ratingSel : -1};
+}
+
+std::int64_t RankingsState::scrollTarget(Scroll move, std::int64_t current) const {
+  switch (move) {
+    case Scroll::LineUp: return std::max<std::int64_t>(current - 1, 1);
+    case Scroll::LineDown: return std::min(current + 1, m_maxTop);
+    case Scroll::PageUp: return std::max<std::int64_t>(current - kPageRows, 1);
+    case Scroll::PageDown: return std::min(current + kPageRows, m_maxTop);
+  }
+  return current;
+}
+
+bool RankingsState::scrollTo(std::int64_t position) {
+  if (!m_listReady || entryCount() < kVisibleRows) return false;
+  m_topRow = std::clamp<std::int64_t>(position, 1, m_maxTop);
+  return true;
+}
+
+RankingsState::Row RankingsState::row(std::int64_t top, int k) const {
+  const std::int64_t number = top + k;
+  if (number < 1 || number > entryCount()) return {" ", "0"};
+  const RankEntry& entry = m_ranking.entries[static_cast<std::size_t>(number - 1)];
+  return {entry.label, std::to_string(entry.rating)};
+}
+
+std::int64_t RankingsState::servedNumber(int k) const {
+  // Rows 0 .. entryCount() - 1 are served, whichever entries they show.
+  if (!m_listReady || k < 0 || k >= entryCount()) return 0;
+  const std::int64_t number = m_topRow + k;
+  return number >= 1 && number <= entryCount() ? number : 0;
+}
+
+const RankEntry* RankingsState::servedEntry(int k) const {
+  const std::int64_t number = servedNumber(k);
+  return number == 0 ? nullptr : &m_ranking.entries[static_cast<std::size_t>(number - 1)];
+}
+
+void RankingsState::writeRow(PlayerFile& file, int k, std::string_view text) {
+  const std::int64_t number = servedNumber(k);
+  // No Rating selection (a change of position dropped it): there is no slot to write.
+  if (number == 0 || m_ratingSel < 0 || m_ratingSel >= kRatingCount) return;
+  const std::uint16_t typed = ReadTypedNumber(text);
+  RankEntry& entry = m_ranking.entries[static_cast<std::size_t>(number - 1)];
+  entry.rating = static_cast<std::uint8_t>(typed % 256);
+  WriteRating(file, entry.index, m_ratingSel, typed);
+}
+
+}  // namespace tav

@@ -1,0 +1,96 @@
+#pragma once
+// What the Player Ratings dialog remembers between events, and the rules it follows, without
+// any window: the ranked list and which of its entries the twenty rows show, the scroll
+// bar's bounds, the selections in force, and the write-back of a rating typed over in a row.
+// The dialog copies in what its controls hold and draws out what the rows show.
+//
+// Typical use:
+//   RankingsState state;
+//   state.sort(file, positionSel, ratingSel, categorySel);
+//   for (int k = 0; k < kVisibleRows; ++k) show(k, state.row(state.topRow(), k));
+//   if (state.scrollTo(state.scrollTarget(RankingsState::Scroll::PageDown, current))) redraw();
+//   state.writeRow(file, k, typedText);  // row k lost the focus
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "playerfile/player_file.h"
+#include "playerfile/player_record.h"
+#include "rankings/core/ranking.h"
+
+namespace tav {
+
+// Entries a click in the scroll bar's shaft moves the rows: half the rows shown.
+inline constexpr int kPageRows = kVisibleRows / 2;
+
+class RankingsState {
+ public:
+  // What one row shows: the entry's label and its rating as a decimal number.
+  struct Row {
+    std::string label;
+    std::string rating;
+  };
+
+  // The moves of the scroll bar's arrows and of the shaft beside its thumb.
+  enum class Scroll { LineUp, LineDown, PageUp, PageDown };
+
+  // The Rating list after a change of position.
+  struct RatingList {
+    PositionGroup group;  // names slots 16..19
+    int offered;          // items: slots 0 .. offered - 1
+    int selected;         // the item to select again; -1 for none
+  };
+
+  bool listReady() const { return m_listReady; }
+  const Ranking& ranking() const { return m_ranking; }
+  std::int64_t entryCount() const { return static_cast<std::int64_t>(m_ranking.entries.size()); }
+  // Entry number (from 1) shown in the first row, and the largest it may be.
+  std::int64_t topRow() const { return m_topRow; }
+  std::int64_t maxTop() const { return m_maxTop; }
+  int positionSel() const { return m_positionSel; }
+  int ratingSel() const { return m_ratingSel; }  // the slot every write-back writes
+  int categorySel() const { return m_categorySel; }
+
+  // "sort" with the selections the three lists hold: ranks the players of the file and
+  // shows the list from its first entry.
+  void sort(PlayerFile& file, int positionSel, int ratingSel, int categorySel);
+
+  // A change of position with the selections the Position and Rating lists hold at that
+  // moment. Nothing to offer when the position is none.
+  std::optional<RatingList> changePosition(int positionSel, int ratingSel);
+
+  // Where a move takes the scroll bar from `current`: upward moves stop at 1, downward
+  // ones at maxTop().
+  std::int64_t scrollTarget(Scroll move, std::int64_t current) const;
+  // The scroll bar now stands at `position`; true when the rows follow it (a ready list of
+  // at least a page), and topRow() is then that position.
+  bool scrollTo(std::int64_t position);
+
+  // Row k with entry `top` in the first row: a row past the ranked entries shows " " and 0.
+  Row row(std::int64_t top, int k) const;
+
+  // The entry row k shows when a rating typed there is written back; null when the row
+  // shows none (no list yet, or past the ranked entries).
+  const RankEntry* servedEntry(int k) const;
+  // Row k lost the focus holding `text`: the number typed there becomes its entry's
+  // rating and goes, held within 20..99, into rating slot ratingSel() of that entry's
+  // record. Without a slot (no Rating selection) nothing is written.
+  void writeRow(PlayerFile& file, int k, std::string_view text);
+
+ private:
+  std::int64_t servedNumber(int k) const;  // 0 for none
+
+  Ranking m_ranking;            // ranks 1..n at entries[0..n-1]
+  bool m_listReady = false;     // a "sort" has finished since the opening
+  // Wide: a list of more than 32,767 players scrolls too. The thumb is free within 1..100
+  // until the first "sort".
+  std::int64_t m_topRow = 0;
+  std::int64_t m_maxTop = 100;
+  int m_positionSel = 0;
+  int m_ratingSel = 0;
+  int m_categorySel = 0;
+};
+
+}  // namespace tav
