@@ -92,6 +92,10 @@ void CRankingsDlg::CreateButtons() {
 }
 
 void CRankingsDlg::CreateRows() {
+  // The rows are 9 units apart but 11 to 13 high, so each row's edit covers the top of the
+  // one above it. Each row's text stands at the top of its edit, where the next row cannot
+  // paint over it: the bottom of J, Q, g, p, y stays whole.
+  const auto atTop = [](QLineEdit* edit) { edit->setAlignment(Qt::AlignLeft | Qt::AlignTop); };
   for (int k = 0; k < kVisibleRows; ++k) {
     auto* label = new QLineEdit(this);
     named(label, QString::number(kLabelEditId + k), QStringLiteral("Player row %1").arg(k + 1));
@@ -99,6 +103,7 @@ void CRankingsDlg::CreateRows() {
     label->setEnabled(false);
     label->setFocusPolicy(Qt::NoFocus);
     label->setGeometry(Units(108, 4 + 9 * k, 84, 12));
+    atTop(label);
     m_labelEdits[static_cast<std::size_t>(k)] = label;
   }
   for (int k = 0; k < kVisibleRows; ++k) {
@@ -106,6 +111,7 @@ void CRankingsDlg::CreateRows() {
     named(rating, QString::number(kRatingEditId + k), QStringLiteral("Rating row %1").arg(k + 1));
     rating->setFrame(false);
     rating->setGeometry(k == kVisibleRows - 1 ? Units(192, 174, 22, 13) : Units(192, 4 + 9 * k, 22, 11));
+    atTop(rating);
     rating->installEventFilter(this);
     m_ratingEdits[static_cast<std::size_t>(k)] = rating;
   }
@@ -183,7 +189,13 @@ void CRankingsDlg::ShowRows(std::int64_t top) {
     const RankingsState::Row row = m_state.row(top, k);
     QLineEdit* label = m_labelEdits[static_cast<std::size_t>(k)];
     QLineEdit* rating = m_ratingEdits[static_cast<std::size_t>(k)];
-    label->setText(fromView(row.label));
+    const QString name = fromView(row.label);
+    label->setText(name);
+    // A label cut at the column's edge (the edit keeps 2 pixels each side) is read whole
+    // from its tooltip or by a screen reader.
+    const bool cut = label->fontMetrics().horizontalAdvance(name) > label->contentsRect().width() - 4;
+    label->setToolTip(cut ? name : QString());
+    label->setAccessibleDescription(cut ? name : QString());
     rating->setText(QString::fromStdString(row.rating));
     label->setCursorPosition(0);
     rating->setCursorPosition(0);

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <functional>
 
@@ -175,6 +176,8 @@ class RankingsDialogTest : public QObject {
   void failedSortLeavesRowsAndTheirRecordsTogether();
   void wheelOverTheRowsScrollsThem();
   void dropDownListsScrollWithinTheirHeight();
+  void everyRowIsDrawnWhole();
+  void cutLabelsShowWholeAsTooltip();
 };
 
 void RankingsDialogTest::gateWithoutPlayerFile() {
@@ -613,6 +616,72 @@ void RankingsDialogTest::dropDownListsScrollWithinTheirHeight() {
       QVERIFY(view->window()->height() < dlg.height() / 2);
       box->hidePopup();
     }
+  });
+}
+
+// Pixels of `image` that differ clearly from `background`.
+QList<QPoint> ink(const QImage& image, QRgb background) {
+  QList<QPoint> out;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (std::abs(qGray(p) - qGray(background)) > 24) out << QPoint(x, y);
+    }
+  return out;
+}
+
+void RankingsDialogTest::everyRowIsDrawnWhole() {
+  // Names with letters that reach below the line, on every row; the rows overlap as the
+  // template places them, yet each draws in the dialog all that it draws alone.
+  std::vector<PlayerRecord> league;
+  for (int i = 0; i < kVisibleRows; ++i)
+    league.push_back(fixtures::makeRecord(static_cast<std::uint16_t>(i), 0, "JQgjpy", "Quincy", static_cast<std::uint8_t>(30 + i)));
+  Session s(league);
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    const QImage whole = dlg.grab().toImage();
+    for (int k = 0; k < kVisibleRows; ++k)
+      for (QLineEdit* edit : {labelEdit(dlg, k), ratingEdit(dlg, k)}) {
+        QCOMPARE(edit->font(), dlg.font());
+        const QImage alone = edit->grab().toImage();
+        const QImage inDialog = whole.copy(edit->geometry());
+        const QRgb background = alone.pixel(alone.width() - 1, alone.height() / 2);
+        const QList<QPoint> drawn = ink(alone, background);
+        QVERIFY2(!drawn.isEmpty(), qPrintable(edit->objectName()));
+        int lost = 0;
+        for (const QPoint& p : drawn) lost += inDialog.pixel(p) != alone.pixel(p) ? 1 : 0;
+        QVERIFY2(lost == 0, qPrintable(QStringLiteral("%1 loses %2 of %3 pixels").arg(edit->objectName()).arg(lost).arg(drawn.size())));
+      }
+  });
+}
+
+void RankingsDialogTest::cutLabelsShowWholeAsTooltip() {
+  std::vector<PlayerRecord> league{fixtures::makeRecord(0, 0, "MAXIMILIAN", "VANDERSTRAATEN-SMITH", 60),
+                                   fixtures::makeRecord(1, 0, "BO", "JAY", 50)};
+  Session s(league);
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    const QString whole = QStringLiteral("1.MAXIMILIAN VANDERSTRAATEN-SMITH");
+    QLineEdit* cut = labelEdit(dlg, 0);
+    QCOMPARE(cut->text(), whole);
+    QVERIFY(cut->fontMetrics().horizontalAdvance(whole) > cut->width());
+    QCOMPARE(cut->toolTip(), whole);
+    QCOMPARE(cut->accessibleDescription(), whole);
+    for (int k : {1, 2}) {  // a label that fits, a blank row
+      QCOMPARE(labelEdit(dlg, k)->toolTip(), QString());
+      QCOMPARE(labelEdit(dlg, k)->accessibleDescription(), QString());
+    }
+    // The tooltip comes up over the name although the name's edit is disabled.
+    QHelpEvent help(QEvent::ToolTip, cut->rect().center(), cut->mapToGlobal(cut->rect().center()));
+    QApplication::sendEvent(cut, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), whole);
+    QToolTip::hideText();
+    // A list in which it fits no longer carries it.
+    choose(dlg, 1103, 1);
+    pressSort(dlg);
+    QCOMPARE(cut->toolTip(), QString());
+    QCOMPARE(cut->accessibleDescription(), QString());
   });
 }
 
