@@ -80,6 +80,8 @@ QComboBox* list(CRankingsDlg& dlg, int id) { return dlg.findChild<QComboBox*>(QS
 QScrollBar* scrollBar(CRankingsDlg& dlg) { return dlg.findChild<QScrollBar*>(QStringLiteral("1099")); }
 QString text(CRankingsDlg& dlg, const char* id) { return dlg.findChild<QLineEdit*>(QString::fromLatin1(id))->text(); }
 
+const QStringList kOneInternalError{QString::fromLatin1(ui::kInternalErrorText)};
+
 QStringList items(QComboBox* box) {
   QStringList out;
   for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
@@ -555,7 +557,7 @@ void RankingsDialogTest::fileErrorIsReportedAndTheDialogGoesOn() {
     std::filesystem::resize_file(s.path, 10 * kRecordSize);
     typeRating(dlg, 0, QStringLiteral("60"));
     tab();
-    QCOMPARE(s.prompter.texts(), QStringList{QString::fromLatin1(ui::kInternalErrorText)});
+    QCOMPARE(s.prompter.texts(), kOneInternalError);
     QVERIFY(dlg.isVisible());
     pressSort(dlg);
     QCOMPARE(dlg.GetState().entryCount(), 10);
@@ -568,15 +570,21 @@ void RankingsDialogTest::failedSortLeavesRowsAndTheirRecordsTogether() {
     pressSort(dlg);
     clickScroll(dlg, QStyle::SC_ScrollBarAddPage);
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("6.P19 X"));
+    choose(dlg, 1102, 5);  // SPEED and Free Agent for the sort that fails
+    choose(dlg, 1103, 1);
     s.doc.GetPlayerFile().close();  // the pass of the next "sort" fails at once
     pressSort(dlg);
-    QCOMPARE(s.prompter.texts(), QStringList{QString::fromLatin1(ui::kInternalErrorText)});
+    QCOMPARE(s.prompter.texts(), kOneInternalError);
     QVERIFY(s.doc.GetPlayerFile().open(s.path.string()));
-    // The rows still show ranks 6 to 25: a rating typed into the first goes to rank 6.
+    // The rows still show ranks 6 to 25: a rating typed into the first goes to rank 6, in
+    // the rating they show.
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("6.P19 X"));
+    QCOMPARE(dlg.GetState().ratingSel(), 0);
+    QCOMPARE(dlg.GetState().categorySel(), 0);
     typeRating(dlg, 0, QStringLiteral("88"));
     tab();
     QCOMPARE(s.stored(19, 0), 88);
+    QCOMPARE(s.stored(19, 5), 49);
     QCOMPARE(s.stored(24, 0), 54);
   });
 }

@@ -180,14 +180,17 @@ TEST_F(StateFile, RowsPastTheListOrBeforeItWriteNothing) {
   EXPECT_EQ(fixtures::readFile(path()), before);
 }
 
-TEST_F(StateFile, FailedSortKeepsTheListShown) {
+TEST_F(StateFile, FailedSortKeepsTheListShownAndItsSelections) {
   RankingsState state = sorted(25);
   state.scrollTo(6);
   file_.close();
-  EXPECT_THROW(state.sort(file_, 0, 0, kOnTeam), FileError);
+  EXPECT_THROW(state.sort(file_, 1, 5, kFreeAgent), FileError);
   EXPECT_EQ(state.entryCount(), 25);
   EXPECT_EQ(state.topRow(), 6);
   EXPECT_EQ(state.servedEntry(0)->label, "6.P19 X");
+  EXPECT_EQ(state.positionSel(), 0);
+  EXPECT_EQ(state.ratingSel(), 0);
+  EXPECT_EQ(state.categorySel(), kOnTeam);
 }
 
 }  // namespace

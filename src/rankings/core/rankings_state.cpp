@@ -5,12 +5,13 @@
 namespace tav {
 
 void RankingsState::sort(PlayerFile& file, int positionSel, int ratingSel, int categorySel) {
+  // Taken only once the whole pass has succeeded: a failed pass leaves the list shown, its
+  // top row and the selections it was built with, so that a typed rating still goes to the
+  // player and the rating its row shows.
+  m_ranking = BuildRanking(file, positionSel, ratingSel, categorySel);
   m_positionSel = positionSel;
   m_ratingSel = ratingSel;
   m_categorySel = categorySel;
-  // Replaced only once the whole pass has succeeded: a failed pass leaves the last list, and
-  // the top row with it, so that every row still writes to the player it shows.
-  m_ranking = BuildRanking(file, positionSel, ratingSel, categorySel);
   m_topRow = 1;
   m_maxTop = entryCount() - (kVisibleRows - 1);
   m_listReady = true;

@@ -54,7 +54,7 @@ class RankingsState {
   int categorySel() const { return m_categorySel; }
 
   // "sort" with the selections the three lists hold: ranks the players of the file and
-  // shows the list from its first entry.
+  // shows the list from its first entry. When the pass fails, nothing changes.
   void sort(PlayerFile& file, int positionSel, int ratingSel, int categorySel);
 
   // A change of position with the selections the Position and Rating lists hold at that
