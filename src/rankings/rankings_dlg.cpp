@@ -186,7 +186,7 @@ void CRankingsDlg::OnSort() {
 
 void CRankingsDlg::ShowRows(std::int64_t top) {
   for (int k = 0; k < kVisibleRows; ++k) {
-    const RankingsState::Row row = m_state.row(top, k);
+    const RankingsState::Row row = m_state.drawRow(top, k);
     QLineEdit* label = m_labelEdits[static_cast<std::size_t>(k)];
     QLineEdit* rating = m_ratingEdits[static_cast<std::size_t>(k)];
     const QString name = fromView(row.label);
@@ -236,9 +236,11 @@ void CRankingsDlg::ScrollTo(std::int64_t position) {
 }
 
 void CRankingsDlg::OnRowKillFocus(int row) {
-  const QByteArray text = m_ratingEdits[static_cast<std::size_t>(row)]->text().toLatin1();
-  m_state.writeRow(m_pDoc->GetPlayerFile(), row,
-                   std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  QLineEdit* edit = m_ratingEdits[static_cast<std::size_t>(row)];
+  const QByteArray text = edit->text().toLatin1();
+  const auto shown = m_state.writeRow(m_pDoc->GetPlayerFile(), row,
+                                      std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  if (shown) edit->setText(QString::fromStdString(*shown));
 }
 
 int CRankingsDlg::RatingRowOf(QObject* widget) const {

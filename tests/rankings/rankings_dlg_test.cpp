@@ -1,7 +1,9 @@
 // The Player Ratings dialog driven through Player/Rankings with keys, clicks and focus
 // changes, on fixture league files.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -167,13 +169,15 @@ class RankingsDialogTest : public QObject {
   void scrollingBeforeTheFirstSort();
   void thumbDragMovesRowsOnlyOnRelease();
   void typedRatingsAreHeldAndShownAsTyped();
+  void changedTextIsWrittenHoweverItGotThere_data();
+  void changedTextIsWrittenHoweverItGotThere();
   void typedRatingWrittenHoweverTheDialogEnds_data();
   void typedRatingWrittenHoweverTheDialogEnds();
   void sortAfterWriteBackSeesEveryRecord();
   void positionChangeAfterAnotherSlotWritesTheNewSlot();
   void noRatingSelectionWritesNothing();
   void writeGoesToTheRecordsOwnPlace();
-  void tabbingThroughRewritesEveryServedRow();
+  void untouchedRowsWriteNothing();
   void fileErrorIsReportedAndTheDialogGoesOn();
   void failedSortLeavesRowsAndTheirRecordsTogether();
   void wheelOverTheRowsScrollsThem();
@@ -415,28 +419,63 @@ void RankingsDialogTest::thumbDragMovesRowsOnlyOnRelease() {
 }
 
 void RankingsDialogTest::typedRatingsAreHeldAndShownAsTyped() {
-  // Row k shows rank k + 1, which is record 24 - k.
+  // Row k shows rank k + 1, which is record 24 - k, rated 54 - k. A text without a number
+  // writes nothing and gives the row its rating back.
   struct Case {
     QString typed;
-    int stored;
-    QString shown;
+    int stored;           // -1: as it was
+    QString shownAfter;   // once the row has lost the focus; empty: the rating as it was
+    QString shownRedrawn; // when the rows are drawn again; empty: the rating as it was
   };
-  const std::vector<Case> cases{{"150", 99, "150"}, {"300", 99, "44"}, {"", 20, "0"},
-                                {"abc", 20, "0"},   {"5", 20, "5"},    {"  61", 61, "61"}};
+  const std::vector<Case> cases{{"150", 99, "150", "150"}, {"300", 99, "300", "44"},  {"", -1, "", ""},
+                                {"abc", -1, "", ""},       {"5", 20, "5", "5"},       {"  61", 61, "  61", "61"},
+                                {"-5", -1, "", ""},        {"42abc", 42, "42abc", "42"}};
   Session s(centers(25));
   s.run([&](CRankingsDlg& dlg) {
     pressSort(dlg);
     for (std::size_t k = 0; k < cases.size(); ++k) typeRating(dlg, static_cast<int>(k), cases[k].typed);
     tab();
+    const auto orElse = [](const QString& shown, std::size_t k) { return shown.isEmpty() ? QString::number(54 - int(k)) : shown; };
+    for (std::size_t k = 0; k < cases.size(); ++k)
+      QCOMPARE(ratingEdit(dlg, static_cast<int>(k))->text(), orElse(cases[k].shownAfter, k));
     // Drawn again after a scroll down and back.
     clickScroll(dlg, QStyle::SC_ScrollBarAddLine);
     clickScroll(dlg, QStyle::SC_ScrollBarSubLine);
     for (std::size_t k = 0; k < cases.size(); ++k) {
-      QCOMPARE(s.stored(24 - k, 0), cases[k].stored);
-      QCOMPARE(ratingEdit(dlg, static_cast<int>(k))->text(), cases[k].shown);
+      QCOMPARE(s.stored(24 - k, 0), cases[k].stored < 0 ? 54 - int(k) : cases[k].stored);
+      QCOMPARE(ratingEdit(dlg, static_cast<int>(k))->text(), orElse(cases[k].shownRedrawn, k));
       QCOMPARE(s.stored(24 - k, 1), 54 - int(k));  // the other slots stay
     }
   });
+}
+
+void RankingsDialogTest::changedTextIsWrittenHoweverItGotThere_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("keys") << "keys";
+  QTest::newRow("paste") << "paste";
+  QTest::newRow("assistive technology") << "accessible";
+}
+
+void RankingsDialogTest::changedTextIsWrittenHoweverItGotThere() {
+  QFETCH(QString, how);
+  Session s(centers(25));
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    QLineEdit* edit = ratingEdit(dlg, 2);  // rank 3 = record 22
+    QTest::mouseClick(edit, Qt::LeftButton);
+    if (how == "keys") {
+      typeRating(dlg, 2, QStringLiteral("66"));
+    } else if (how == "paste") {
+      QGuiApplication::clipboard()->setText(QStringLiteral("66"));
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+      QAccessible::queryAccessibleInterface(edit)->setText(QAccessible::Value, QStringLiteral("66"));
+    }
+    QCOMPARE(edit->text(), QStringLiteral("66"));
+    tab();
+  });
+  QCOMPARE(s.stored(22, 0), 66);
 }
 
 void RankingsDialogTest::typedRatingWrittenHoweverTheDialogEnds_data() {
@@ -534,19 +573,28 @@ void RankingsDialogTest::writeGoesToTheRecordsOwnPlace() {
   QCOMPARE(s.stored(0, 0), 30);
 }
 
-void RankingsDialogTest::tabbingThroughRewritesEveryServedRow() {
-  auto league = centers(3);
-  fixtures::setRatingRaw(league[1], 0, 10);
-  fixtures::setRatingRaw(league[2], 0, 120);
+void RankingsDialogTest::untouchedRowsWriteNothing() {
+  auto league = centers(25);
+  fixtures::setRatingRaw(league[3], 0, 19);  // outside 20..99 as stored
+  fixtures::setRatingRaw(league[4], 0, 120);
   Session s(league);
+  const auto before = fixtures::readFile(s.path);
   s.run([&](CRankingsDlg& dlg) {
     pressSort(dlg);
     QTest::mouseClick(ratingEdit(dlg, 0), Qt::LeftButton);
-    for (int k = 0; k < 4; ++k) tab();
+    for (int k = 0; k < kVisibleRows; ++k) tab();
+    // SPEED in force after a change of position, while the rows still show POS_RATING.
+    choose(dlg, 1102, 5);
+    choose(dlg, 1101, 1);
+    QCOMPARE(dlg.GetState().ratingSel(), 5);
+    QTest::mouseClick(ratingEdit(dlg, 0), Qt::LeftButton);
+    for (int k = 0; k < kVisibleRows; ++k) tab();
+    QTest::mouseClick(ratingEdit(dlg, 7), Qt::LeftButton);
+    QTest::mouseClick(ratingEdit(dlg, 3), Qt::LeftButton);
+    clickScroll(dlg, QStyle::SC_ScrollBarAddPage);
+    QTest::keyClick(ratingEdit(dlg, 3), Qt::Key_Escape);
   });
-  QCOMPARE(s.stored(2, 0), 99);
-  QCOMPARE(s.stored(0, 0), 30);
-  QCOMPARE(s.stored(1, 0), 20);
+  QCOMPARE(fixtures::readFile(s.path), before);
 }
 
 void RankingsDialogTest::fileErrorIsReportedAndTheDialogGoesOn() {

@@ -33,6 +33,10 @@ class StateFile : public ::testing::Test {
     state.sort(file_, 0, 0, kOnTeam);
     return state;
   }
+  // The rows drawn from the top row, as the dialog draws them after a sort or a scroll.
+  static void drawRows(RankingsState& state) {
+    for (int k = 0; k < kVisibleRows; ++k) state.drawRow(state.topRow(), k);
+  }
   std::filesystem::path path() const { return dir_ / "player01.lge"; }
   int stored(std::size_t record, int slot) const {
     return fixtures::readFile(path())[record * kRecordSize + kRatingOffset + static_cast<std::size_t>(slot)];
@@ -53,15 +57,15 @@ TEST_F(StateFile, OpeningHasNoListAndSortShowsTheFirstPage) {
   EXPECT_EQ(state.entryCount(), 25);
   EXPECT_EQ(state.topRow(), 1);
   EXPECT_EQ(state.maxTop(), 6);
-  EXPECT_EQ(state.row(1, 0).label, "1.P24 X");
-  EXPECT_EQ(state.row(1, 0).rating, "54");
-  EXPECT_EQ(state.row(6, 19).label, "25.P0 X");
+  EXPECT_EQ(state.drawRow(1, 0).label, "1.P24 X");
+  EXPECT_EQ(state.drawRow(1, 0).rating, "54");
+  EXPECT_EQ(state.drawRow(6, 19).label, "25.P0 X");
   EXPECT_EQ(file_.tell(), 0);
 
   state = sorted(1);
   EXPECT_EQ(state.maxTop(), -18);
-  EXPECT_EQ(state.row(1, 1).label, " ");
-  EXPECT_EQ(state.row(1, 1).rating, "0");
+  EXPECT_EQ(state.drawRow(1, 1).label, " ");
+  EXPECT_EQ(state.drawRow(1, 1).rating, "0");
 }
 
 TEST_F(StateFile, ScrollTargetsAndWhetherTheRowsFollow) {
@@ -149,6 +153,7 @@ TEST(RankingsState, PositionChangeRefillsTheRatingList) {
 TEST_F(StateFile, TypedRatingGoesToTheShownPlayerInTheSlotInForce) {
   RankingsState state = sorted(25);
   state.scrollTo(6);
+  drawRows(state);
   state.writeRow(file_, 0, "150");  // rank 6 is record 19
   EXPECT_EQ(stored(19, 0), 99);
   EXPECT_EQ(state.servedEntry(0)->rating, 150);
@@ -156,7 +161,7 @@ TEST_F(StateFile, TypedRatingGoesToTheShownPlayerInTheSlotInForce) {
 
   state.writeRow(file_, 1, "300");  // rank 7, record 18: the entry keeps 300 modulo 256
   EXPECT_EQ(stored(18, 0), 99);
-  EXPECT_EQ(state.row(6, 1).rating, "44");
+  EXPECT_EQ(state.drawRow(6, 1).rating, "44");
 
   state.changePosition(1, 5);  // the list stays; SPEED is in force now
   state.writeRow(file_, 2, "71");
@@ -168,6 +173,47 @@ TEST_F(StateFile, TypedRatingGoesToTheShownPlayerInTheSlotInForce) {
   state.writeRow(file_, 3, "88");
   EXPECT_EQ(fixtures::readFile(path()), before);
   EXPECT_EQ(state.servedEntry(3)->rating, 46);
+}
+
+TEST_F(StateFile, OnlyATypedNumberIsWritten) {
+  // Row 0 shows rank 1, record 24, rated 54.
+  struct Case {
+    const char* text;
+    int stored;              // -1: as it was
+    const char* shownAgain;  // what the row is to show instead of the text; null: the text stays
+  };
+  const std::vector<Case> cases{
+      {"54", -1, nullptr},    {"150", 99, nullptr}, {"5", 20, nullptr},  {"42abc", 42, nullptr},
+      {" 54", 54, nullptr},   {"99999", 20, nullptr}, {"", -1, "54"},     {"abc", -1, "54"},
+      {"-5", -1, "54"},       {"  ", -1, "54"},
+  };
+  for (const auto& c : cases) {
+    RankingsState state = sorted(25);
+    drawRows(state);
+    SCOPED_TRACE(testing::Message() << '"' << c.text << '"');
+    const auto shown = state.writeRow(file_, 0, c.text);
+    EXPECT_EQ(stored(24, 0), c.stored < 0 ? 54 : c.stored);
+    EXPECT_EQ(shown, c.shownAgain ? std::optional<std::string>(c.shownAgain) : std::nullopt);
+    // Leaving the row again without a change writes nothing more.
+    const auto written = fixtures::readFile(path());
+    EXPECT_FALSE(state.isTyped(0, shown.value_or(c.text)));
+    state.writeRow(file_, 0, shown.value_or(c.text));
+    EXPECT_EQ(fixtures::readFile(path()), written);
+  }
+}
+
+TEST_F(StateFile, RowsShowingWhatWasDrawnWriteNothing) {
+  auto state = sorted(25);
+  std::vector<std::string> shown;
+  for (int k = 0; k < kVisibleRows; ++k) shown.push_back(state.drawRow(1, k).rating);
+  const auto before = fixtures::readFile(path());
+  state.changePosition(1, 5);  // another slot in force; the rows still show POS_RATING
+  for (int k = 0; k < kVisibleRows; ++k) state.writeRow(file_, k, shown[static_cast<std::size_t>(k)]);
+  state.scrollTo(6);
+  drawRows(state);
+  for (int k = 0; k < kVisibleRows; ++k) state.writeRow(file_, k, std::to_string(54 - 5 - k));
+  EXPECT_EQ(fixtures::readFile(path()), before);
+  EXPECT_TRUE(state.isTyped(0, "48"));
 }
 
 TEST_F(StateFile, RowsPastTheListOrBeforeItWriteNothing) {

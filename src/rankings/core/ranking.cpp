@@ -117,13 +117,14 @@ Ranking BuildRanking(PlayerFile& file, int positionSel, int ratingSel, int categ
   return ranking;
 }
 
-std::uint16_t ReadTypedNumber(std::string_view text) {
+std::optional<std::uint16_t> ReadTypedNumber(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i == text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
   std::uint32_t value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
-    if (value > 65535) return 0;
+    if (value > 65535) return std::uint16_t{0};
   }
   return static_cast<std::uint16_t>(value);
 }

@@ -7,10 +7,12 @@
 // Typical use:
 //   Ranking r = BuildRanking(doc.GetPlayerFile(), position, ratingSel, category);
 //   r.entries[0] is rank 1; r.entries[i].index is where that player's record lies.
-//   WriteRating(doc.GetPlayerFile(), r.entries[i].index, ratingSel, ReadTypedNumber(text));
+//   if (auto typed = ReadTypedNumber(text))
+//     WriteRating(doc.GetPlayerFile(), r.entries[i].index, ratingSel, *typed);
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,9 +65,10 @@ void SortBestFirst(std::vector<RankEntry>& entries);
 // (the file shortened by another program) ends the pass.
 Ranking BuildRanking(PlayerFile& file, int positionSel, int ratingSel, int categorySel);
 
-// A rating edit's text as an unsigned number: leading blanks skipped, then the digits;
-// no digits, or a number above 65535, reads as 0.
-std::uint16_t ReadTypedNumber(std::string_view text);
+// A rating edit's text as an unsigned number: leading blanks skipped, then the digits, and
+// whatever follows them ignored; a number above 65535 reads as 0. Nothing when no digit
+// follows the blanks (empty, letters, a sign).
+std::optional<std::uint16_t> ReadTypedNumber(std::string_view text);
 
 // Writes `typed`, held within 20..99, into rating `slot` of the record at `index`: only
 // that one byte changes. A slot outside 0..19 (no Rating selection) writes nothing. The

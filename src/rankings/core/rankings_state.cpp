@@ -43,11 +43,15 @@ bool RankingsState::scrollTo(std::int64_t position) {
   return true;
 }
 
-RankingsState::Row RankingsState::row(std::int64_t top, int k) const {
+RankingsState::Row RankingsState::drawRow(std::int64_t top, int k) {
   const std::int64_t number = top + k;
-  if (number < 1 || number > entryCount()) return {" ", "0"};
-  const RankEntry& entry = m_ranking.entries[static_cast<std::size_t>(number - 1)];
-  return {entry.label, std::to_string(entry.rating)};
+  Row row{" ", "0"};
+  if (number >= 1 && number <= entryCount()) {
+    const RankEntry& entry = m_ranking.entries[static_cast<std::size_t>(number - 1)];
+    row = {entry.label, std::to_string(entry.rating)};
+  }
+  if (k >= 0 && k < kVisibleRows) m_drawn[static_cast<std::size_t>(k)] = row.rating;
+  return row;
 }
 
 std::int64_t RankingsState::servedNumber(int k) const {
@@ -62,14 +66,24 @@ const RankEntry* RankingsState::servedEntry(int k) const {
   return number == 0 ? nullptr : &m_ranking.entries[static_cast<std::size_t>(number - 1)];
 }
 
-void RankingsState::writeRow(PlayerFile& file, int k, std::string_view text) {
-  const std::int64_t number = servedNumber(k);
+bool RankingsState::isTyped(int k, std::string_view text) const {
+  return servedNumber(k) != 0 && text != m_drawn[static_cast<std::size_t>(k)];
+}
+
+std::optional<std::string> RankingsState::writeRow(PlayerFile& file, int k, std::string_view text) {
   // No Rating selection (a change of position dropped it): there is no slot to write.
-  if (number == 0 || m_ratingSel < 0 || m_ratingSel >= kRatingCount) return;
-  const std::uint16_t typed = ReadTypedNumber(text);
-  RankEntry& entry = m_ranking.entries[static_cast<std::size_t>(number - 1)];
-  entry.rating = static_cast<std::uint8_t>(typed % 256);
-  WriteRating(file, entry.index, m_ratingSel, typed);
+  if (!isTyped(k, text) || m_ratingSel < 0 || m_ratingSel >= kRatingCount) return std::nullopt;
+  RankEntry& entry = m_ranking.entries[static_cast<std::size_t>(servedNumber(k) - 1)];
+  std::string& drawn = m_drawn[static_cast<std::size_t>(k)];
+  const std::optional<std::uint16_t> typed = ReadTypedNumber(text);
+  if (!typed) {  // a typo destroys no rating
+    drawn = std::to_string(entry.rating);
+    return drawn;
+  }
+  entry.rating = static_cast<std::uint8_t>(*typed % 256);
+  WriteRating(file, entry.index, m_ratingSel, *typed);
+  drawn = text;  // written: leaving the row again writes it no more
+  return std::nullopt;
 }
 
 }  // namespace tav

@@ -7,10 +7,11 @@
 // Typical use:
 //   RankingsState state;
 //   state.sort(file, positionSel, ratingSel, categorySel);
-//   for (int k = 0; k < kVisibleRows; ++k) show(k, state.row(state.topRow(), k));
+//   for (int k = 0; k < kVisibleRows; ++k) show(k, state.drawRow(state.topRow(), k));
 //   if (state.scrollTo(state.scrollTarget(RankingsState::Scroll::PageDown, current))) redraw();
-//   state.writeRow(file, k, typedText);  // row k lost the focus
+//   if (auto shown = state.writeRow(file, k, text)) show(k, *shown);  // row k lost the focus
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,16 +69,21 @@ class RankingsState {
   // at least a page), and topRow() is then that position.
   bool scrollTo(std::int64_t position);
 
-  // Row k with entry `top` in the first row: a row past the ranked entries shows " " and 0.
-  Row row(std::int64_t top, int k) const;
+  // Row k drawn with entry `top` in the first row: a row past the ranked entries shows " "
+  // and 0. What it shows is remembered, so that a typed rating can be told from it.
+  Row drawRow(std::int64_t top, int k);
 
   // The entry row k shows when a rating typed there is written back; null when the row
   // shows none (no list yet, or past the ranked entries).
   const RankEntry* servedEntry(int k) const;
-  // Row k lost the focus holding `text`: the number typed there becomes its entry's
-  // rating and goes, held within 20..99, into rating slot ratingSel() of that entry's
-  // record. Without a slot (no Rating selection) nothing is written.
-  void writeRow(PlayerFile& file, int k, std::string_view text);
+  // Whether row k, holding `text`, holds a typed rating: it serves an entry and its text is
+  // no longer what was last drawn or written there, however it got changed.
+  bool isTyped(int k, std::string_view text) const;
+  // Row k lost the focus holding `text`. A typed number becomes its entry's rating and goes,
+  // held within 20..99, into rating slot ratingSel() of that entry's record. A typed text
+  // without a number writes nothing: the row is to show the returned text, the entry's
+  // rating, again. Without a slot (no Rating selection) nothing is written.
+  std::optional<std::string> writeRow(PlayerFile& file, int k, std::string_view text);
 
  private:
   std::int64_t servedNumber(int k) const;  // 0 for none
@@ -91,6 +97,7 @@ class RankingsState {
   int m_positionSel = 0;
   int m_ratingSel = 0;
   int m_categorySel = 0;
+  std::array<std::string, kVisibleRows> m_drawn;  // each row's rating as last drawn or written
 };
 
 }  // namespace tav
