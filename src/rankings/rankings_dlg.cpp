@@ -235,12 +235,20 @@ void CRankingsDlg::ScrollTo(std::int64_t position) {
   if (m_state.scrollTo(m_scroll->value())) ShowRows(m_state.topRow());
 }
 
-void CRankingsDlg::OnRowKillFocus(int row) {
-  QLineEdit* edit = m_ratingEdits[static_cast<std::size_t>(row)];
-  const QByteArray text = edit->text().toLatin1();
-  const auto shown = m_state.writeRow(m_pDoc->GetPlayerFile(), row,
-                                      std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-  if (shown) edit->setText(QString::fromStdString(*shown));
+bool CRankingsDlg::WriteBackRow(int row) {
+  // The report of a failed write-back takes the focus from the row that has it: one failure,
+  // one report, and no write-back for a row the user never left.
+  if (row < 0 || m_writingBack) return true;
+  m_writingBack = true;
+  const bool written = ui::runCommand(this, ui::CommandOrigin::Other, [this, row] {
+    QLineEdit* edit = m_ratingEdits[static_cast<std::size_t>(row)];
+    const QByteArray text = edit->text().toLatin1();
+    const auto shown = m_state.writeRow(m_pDoc->GetPlayerFile(), row,
+                                        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    if (shown) edit->setText(QString::fromStdString(*shown));
+  });
+  m_writingBack = false;
+  return written;
 }
 
 int CRankingsDlg::RatingRowOf(QObject* widget) const {
@@ -249,14 +257,17 @@ int CRankingsDlg::RatingRowOf(QObject* widget) const {
 }
 
 bool CRankingsDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && !m_ending) {
-    const int row = RatingRowOf(watched);
+  const QEvent::Type type = event->type();
+  if (type == QEvent::FocusOut && !m_ending) {
     // A context menu over the edit leaves the focus where it is.
-    if (row >= 0 && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-      ui::runCommand(this, ui::CommandOrigin::Other, [this, row] { OnRowKillFocus(row); });
-  } else if (watched == m_scroll && event->type() == QEvent::Wheel) {
+    if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) WriteBackRow(RatingRowOf(watched));
+  } else if (watched == m_scroll && type == QEvent::Wheel) {
     OnWheel(*static_cast<QWheelEvent*>(event));
     return true;
+  } else if (watched == m_scroll && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+    // The scroll bar takes no focus, so the rows would move over a typed rating: write it
+    // first, and when that fails, leave the rows where they are.
+    if (!WriteBackRow(RatingRowOf(focusWidget()))) return true;
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -271,9 +282,9 @@ void CRankingsDlg::wheelEvent(QWheelEvent* event) {
 }
 
 void CRankingsDlg::OnWheel(QWheelEvent& event) {
-  // One notch moves a line, like the scroll bar's arrows.
+  // One notch moves a line, like the scroll bar's arrows, once a typed rating is written.
   const int dy = event.angleDelta().y();
-  if (dy != 0)
+  if (dy != 0 && WriteBackRow(RatingRowOf(focusWidget())))
     m_scroll->triggerAction(dy > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
   event.accept();
 }
@@ -288,8 +299,7 @@ void CRankingsDlg::done(int result) {
   // before the dialog goes away.
   if (!m_ending) {
     m_ending = true;
-    const int row = RatingRowOf(focusWidget());
-    if (row >= 0) ui::runCommand(this, ui::CommandOrigin::Other, [this, row] { OnRowKillFocus(row); });
+    WriteBackRow(RatingRowOf(focusWidget()));
   }
   QDialog::done(result);
 }

@@ -61,14 +61,17 @@ class CRankingsDlg : public QDialog {
   void OnThumbReleased();
   void OnWheel(QWheelEvent& event);
   void ScrollTo(std::int64_t position);
-  void OnRowKillFocus(int row);
+  // The row write-back: writes a rating typed into row `row` (-1: none), which is being
+  // left. False when that failed; the failure has then been reported.
+  bool WriteBackRow(int row);
   int RatingRowOf(QObject* widget) const;
 
   CTavrolinDoc* m_pDoc;
   RankingsState m_state;
   std::array<QString, 20> m_positionNames;
   std::array<QString, 20> m_ratingNames;
-  bool m_ending = false;  // the last write-back has run; a later loss of focus writes nothing
+  bool m_ending = false;        // the last write-back has run; a later loss of focus writes nothing
+  bool m_writingBack = false;   // a row's write-back, with the report of its failure, is under way
 
   QPushButton* m_ok = nullptr;
   QPushButton* m_sort = nullptr;

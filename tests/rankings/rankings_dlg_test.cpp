@@ -43,11 +43,33 @@ std::vector<PlayerRecord> centers(int count) {
   return league;
 }
 
+// Answers from the script; with `boxTakesFocus`, each box takes the focus from the dialog
+// while it is up and gives it back, as a real message box does.
+struct BoxPrompter : test::ScriptedPrompter {
+  bool boxTakesFocus = false;
+
+  ui::MsgAnswer message(const ui::Message& msg) override {
+    if (boxTakesFocus) {
+      QWidget* window = QApplication::activeWindow();
+      QWidget box;
+      box.show();
+      box.activateWindow();
+      if (!QTest::qWaitForWindowActive(&box)) qWarning("the box never became active");
+      box.hide();
+      if (window) {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window)) qWarning("the dialog never became active again");
+      }
+    }
+    return ScriptedPrompter::message(msg);
+  }
+};
+
 struct Session {
   fixtures::TempDir dir;
   std::filesystem::path path = dir / "player01.lge";
   CTavrolinDoc doc;
-  test::ScriptedPrompter prompter;
+  BoxPrompter prompter;
   QMainWindow owner;
 
   explicit Session(const std::vector<PlayerRecord>& league) {
@@ -171,6 +193,8 @@ class RankingsDialogTest : public QObject {
   void typedRatingsAreHeldAndShownAsTyped();
   void changedTextIsWrittenHoweverItGotThere_data();
   void changedTextIsWrittenHoweverItGotThere();
+  void scrollingWritesTheTypedRatingFirst_data();
+  void scrollingWritesTheTypedRatingFirst();
   void typedRatingWrittenHoweverTheDialogEnds_data();
   void typedRatingWrittenHoweverTheDialogEnds();
   void sortAfterWriteBackSeesEveryRecord();
@@ -179,6 +203,8 @@ class RankingsDialogTest : public QObject {
   void writeGoesToTheRecordsOwnPlace();
   void untouchedRowsWriteNothing();
   void fileErrorIsReportedAndTheDialogGoesOn();
+  void failedWriteIsReportedOnce_data();
+  void failedWriteIsReportedOnce();
   void failedSortLeavesRowsAndTheirRecordsTogether();
   void wheelOverTheRowsScrollsThem();
   void dropDownListsScrollWithinTheirHeight();
@@ -478,6 +504,37 @@ void RankingsDialogTest::changedTextIsWrittenHoweverItGotThere() {
   QCOMPARE(s.stored(22, 0), 66);
 }
 
+void RankingsDialogTest::scrollingWritesTheTypedRatingFirst_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("arrow") << "arrow";
+  QTest::newRow("page") << "page";
+  QTest::newRow("thumb") << "thumb";
+  QTest::newRow("wheel over the rows") << "wheel rows";
+  QTest::newRow("wheel over the scroll bar") << "wheel bar";
+}
+
+void RankingsDialogTest::scrollingWritesTheTypedRatingFirst() {
+  QFETCH(QString, how);
+  Session s(centers(25));
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    typeRating(dlg, 0, QStringLiteral("77"));  // rank 1 = record 24
+    if (how == "arrow") clickScroll(dlg, QStyle::SC_ScrollBarAddLine);
+    if (how == "page") clickScroll(dlg, QStyle::SC_ScrollBarAddPage);
+    if (how == "thumb") clickScroll(dlg, QStyle::SC_ScrollBarSlider);
+    if (how == "wheel rows") wheel(dlg, labelEdit(dlg, 3), true);
+    if (how == "wheel bar") wheel(dlg, scrollBar(dlg), true);
+    QCOMPARE(s.stored(24, 0), 77);
+    // The row now shows what its entry holds (rank t is rated 55 - t, but rank 1 took 77);
+    // leaving it writes nothing more.
+    const auto written = fixtures::readFile(s.path);
+    const int top = static_cast<int>(dlg.GetState().topRow());
+    QCOMPARE(ratingEdit(dlg, 0)->text(), QString::number(top == 1 ? 77 : 55 - top));
+    tab();
+    QCOMPARE(fixtures::readFile(s.path), written);
+  });
+}
+
 void RankingsDialogTest::typedRatingWrittenHoweverTheDialogEnds_data() {
   QTest::addColumn<QString>("ending");
   QTest::addColumn<int>("result");
@@ -609,6 +666,36 @@ void RankingsDialogTest::fileErrorIsReportedAndTheDialogGoesOn() {
     QVERIFY(dlg.isVisible());
     pressSort(dlg);
     QCOMPARE(dlg.GetState().entryCount(), 10);
+  });
+}
+
+void RankingsDialogTest::failedWriteIsReportedOnce_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Tab") << "tab";
+  QTest::newRow("scroll bar") << "scroll bar";
+  QTest::newRow("wheel") << "wheel";
+  QTest::newRow("Escape") << "escape";
+}
+
+void RankingsDialogTest::failedWriteIsReportedOnce() {
+  QFETCH(QString, how);
+  Session s(centers(25));
+  s.prompter.boxTakesFocus = true;
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    // Another program cuts the file short: ranks 1 to 15 lose their records.
+    std::filesystem::resize_file(s.path, 10 * kRecordSize);
+    typeRating(dlg, 0, QStringLiteral("60"));
+    if (how == "tab") tab();
+    if (how == "scroll bar") clickScroll(dlg, QStyle::SC_ScrollBarAddLine);
+    if (how == "wheel") wheel(dlg, labelEdit(dlg, 3), true);
+    if (how == "escape") QTest::keyClick(ratingEdit(dlg, 0), Qt::Key_Escape);
+    QCOMPARE(s.prompter.texts(), kOneInternalError);
+    // A scroll whose write failed does not move the rows over the typed rating.
+    if (how == "scroll bar" || how == "wheel") {
+      QCOMPARE(dlg.GetState().topRow(), 1);
+      QCOMPARE(ratingEdit(dlg, 0)->text(), QStringLiteral("60"));
+    }
   });
 }
 
