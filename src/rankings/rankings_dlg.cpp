@@ -112,6 +112,8 @@ void CRankingsDlg::CreateRows() {
     rating->setFrame(false);
     rating->setGeometry(k == kVisibleRows - 1 ? Units(192, 174, 22, 13) : Units(192, 4 + 9 * k, 22, 11));
     atTop(rating);
+    // The last rating edit starts a unit above its name: its text stays level with the name's.
+    rating->setTextMargins(0, m_labelEdits[static_cast<std::size_t>(k)]->y() - rating->y(), 0, 0);
     rating->installEventFilter(this);
     m_ratingEdits[static_cast<std::size_t>(k)] = rating;
   }
