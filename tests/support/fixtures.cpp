@@ -11,10 +11,10 @@ namespace {
 
 constexpr std::array<const char*, 24> kFirstNames{
     "JOHN", "MIKE", "DAVE", "STEVE", "CHRIS", "JAMES", "ROBERT", "TONY", "KEVIN", "BRIAN", "MARCUS", "DEREK",
-    "JEROME", "CURTIS", "LARRY", "TERRY", "RANDY", "ANDRE", "WALTER", "REGGIE", "BO", "JOSÉ", "RAÚL", "ED"};
+    "JEROME", "CURTIS", "LARRY", "TERRY", "RANDY", "ANDRE", "WALTER", "REGGIE", "BO", "JOSÉ", "RAÚL", "Quincy"};
 constexpr std::array<const char*, 24> kLastNames{
     "SMITH", "JOHNSON", "WILLIAMS", "BROWN", "JONES", "MILLER", "DAVIS", "WILSON", "ANDERSON", "TAYLOR",
-    "THOMAS", "MOORE", "JACKSON", "MARTIN", "THOMPSON", "WHITE", "HARRIS", "CLARK", "LEWIS", "ROBINSON",
+    "THOMAS", "MOORE", "JACKSON", "MARTIN", "THOMPSON", "WHITE", "HARRIS", "Gregory", "LEWIS", "ROBINSON",
     "WALKER", "YOUNG", "MUÑOZ", "O'BRIEN"};
 
 // Our sources are UTF-8; the file holds single bytes (Latin-1).
