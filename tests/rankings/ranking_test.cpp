@@ -283,7 +283,7 @@ TEST(ReadTypedNumber, ReadsAnUnsignedNumber) {
   const std::optional<std::uint16_t> none;
   const std::vector<std::pair<const char*, std::optional<std::uint16_t>>> cases{
       {"", none},    {"abc", none},  {"-5", none},  {"+5", none},      {"  42", 42},  {"\t7", 7},
-      {"42abc", 42}, {"0150", 150},  {"300", 300},  {"65535", 65535},  {"65536", 0}, {"99999999999", 0},
+      {"42abc", 42}, {"0150", 150},  {"300", 300},  {"65535", 65535},  {"65536", 65535}, {"99999999999", 65535},
       {"   ", none}, {"5", 5},       {"a5", none},  {" \t 0", 0},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(ReadTypedNumber(text), want) << '"' << text << '"';

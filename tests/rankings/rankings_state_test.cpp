@@ -184,7 +184,7 @@ TEST_F(StateFile, OnlyATypedNumberIsWritten) {
   };
   const std::vector<Case> cases{
       {"54", -1, nullptr},    {"150", 99, nullptr}, {"5", 20, nullptr},  {"42abc", 42, nullptr},
-      {" 54", 54, nullptr},   {"99999", 20, nullptr}, {"", -1, "54"},     {"abc", -1, "54"},
+      {" 54", 54, nullptr},   {"99999", 99, nullptr}, {"", -1, "54"},     {"abc", -1, "54"},
       {"-5", -1, "54"},       {"  ", -1, "54"},
   };
   for (const auto& c : cases) {

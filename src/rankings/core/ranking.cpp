@@ -124,7 +124,9 @@ std::optional<std::uint16_t> ReadTypedNumber(std::string_view text) {
   std::uint32_t value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
-    if (value > 65535) return std::uint16_t{0};
+    // Beyond what the field holds: the most it holds, so that a long number writes 99
+    // rather than wrapping round to a rating of 20.
+    if (value > 65535) return std::uint16_t{65535};
   }
   return static_cast<std::uint16_t>(value);
 }

@@ -66,7 +66,7 @@ void SortBestFirst(std::vector<RankEntry>& entries);
 Ranking BuildRanking(PlayerFile& file, int positionSel, int ratingSel, int categorySel);
 
 // A rating edit's text as an unsigned number: leading blanks skipped, then the digits, and
-// whatever follows them ignored; a number above 65535 reads as 0. Nothing when no digit
+// whatever follows them ignored; a number above 65535 reads as 65535. Nothing when no digit
 // follows the blanks (empty, letters, a sign).
 std::optional<std::uint16_t> ReadTypedNumber(std::string_view text);
 
