@@ -3,17 +3,38 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileSystemModel>
-#include <QLineEdit>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSettings>
 
 namespace tav::ui {
 namespace {
 
 bool hasWildcards(const QString& name) {
   return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+// As on the old platform, a pattern ending in ".*" also matches the name without a point:
+// "*.*" lists every file.
+QStringList platformPatterns(const QString& patterns) {
+  QStringList out;
+  for (const QString& p : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    out << p;
+    if (p.endsWith(QLatin1String(".*")) && p.size() > 2) out << p.chopped(2);
+  }
+  return out;
+}
+
+// The chooser keeps its history and view through QSettings, in a QtProject.conf beside the
+// program's ini file (and shared with every other Qt program). Those settings are pointed at
+// a place where no file can be made, below a device, so that they are neither read nor
+// written: the ini file stays the program's only configuration file. The program keeps no
+// QSettings of its own.
+void keepNoChooserSettings() {
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
 // As on the old platform: a name with wildcards, typed or given at the start, lists the
@@ -23,7 +44,7 @@ class ChooserDialog final : public QFileDialog {
   using QFileDialog::QFileDialog;
 
   void listMatching(const QString& pattern) {
-    if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters({pattern});
+    if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters(platformPatterns(pattern));
   }
 
   void accept() override {
@@ -67,14 +88,18 @@ class RealPrompter final : public Prompter {
   }
 
   std::optional<QString> openFile(QWidget* owner, const OpenFileRequest& request) override {
+    keepNoChooserSettings();
     // Our own dialog rather than the desktop's, so that it takes the program's dialog colours.
     ChooserDialog dialog(owner, request.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::ReadOnly, false);
+    // It chooses a file and changes none: no deleting, renaming or new folders, which could
+    // even remove the open player file.
+    dialog.setOption(QFileDialog::ReadOnly);
+    if (auto* newFolder = dialog.findChild<QWidget*>(QStringLiteral("newFolderButton"))) newFolder->hide();
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(request.filterName + "(" + request.filterPattern + ")");
+    dialog.setNameFilter(request.filterName + "(" + platformPatterns(request.filterPattern).join(QLatin1Char(' ')) + ")");
     // Qt trims the entry's name; show it as given, blanks and all.
     if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); types && types->count() == 1)
       types->setItemText(0, request.filterName);
