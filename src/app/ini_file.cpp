@@ -59,6 +59,79 @@ int parseProfileInt(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
+// A value goes into its line as it is unless the line could not carry it: a control
+// character (a line break would start a new entry), a blank or tab at either end (the
+// reader trims them) or a leading double quote. Such a value is written as quoted text
+// with C escapes, which the reader turns back into the value exactly.
+bool needsQuotes(std::string_view value) {
+  if (value.empty()) return false;
+  if (value.front() == '"' || value.front() == ' ' || value.back() == ' ') return true;
+  return std::ranges::any_of(value, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+std::string quoted(std::string_view value) {
+  std::string out = "\"";
+  for (char c : value) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\x";
+          out += kHex[(c >> 4) & 0xF];
+          out += kHex[c & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value of quoted text; nothing when the text is not exactly that.
+std::optional<std::string> unquoted(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
+  text = text.substr(1, text.size() - 2);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') return std::nullopt;
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i == text.size()) return std::nullopt;
+    switch (text[i]) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'x': {
+        const int hi = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+        const int lo = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        break;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 IniFile::IniFile(std::string_view text) {
@@ -81,13 +154,16 @@ std::optional<std::string> IniFile::get(std::string_view section, std::string_vi
       continue;
     }
     if (!inSection) continue;
-    if (auto k = keyOf(line); k && sameName(*k, key)) return std::string(trim(std::string_view(line).substr(line.find('=') + 1)));
+    if (auto k = keyOf(line); k && sameName(*k, key)) {
+      const std::string_view value = trim(std::string_view(line).substr(line.find('=') + 1));
+      return unquoted(value).value_or(std::string(value));
+    }
   }
   return std::nullopt;
 }
 
 void IniFile::set(std::string_view section, std::string_view key, std::string_view value) {
-  std::string entry = std::string(key) + "=" + std::string(value);
+  const std::string entry = std::string(key) + "=" + (needsQuotes(value) ? quoted(value) : std::string(value));
   std::optional<std::size_t> sectionLine;
   std::size_t lastEntry = 0;
   for (std::size_t i = 0; i < lines_.size(); ++i) {

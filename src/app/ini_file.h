@@ -17,7 +17,10 @@ class IniFile {
   IniFile() = default;
   explicit IniFile(std::string_view text);
 
-  // Section and key names compare without regard to case; values lose surrounding blanks.
+  // Section and key names compare without regard to case. A value comes back exactly as it
+  // was set: one that a line could not carry as it is (a line break, blanks at its ends) is
+  // written as quoted text with C escapes ("\n", "\t", "\x07", "\"", "\\"); any other value,
+  // an ordinary path among them, stands in its line as it is.
   std::optional<std::string> get(std::string_view section, std::string_view key) const;
   void set(std::string_view section, std::string_view key, std::string_view value);
   std::string text() const;

@@ -60,6 +60,39 @@ TEST(IniFile, KeepsOtherContentAndRewritesOnlyOurEntries) {
             "Extra=1\r\nFile2=/old/a.lge\n\r\n[Settings]\nPreviewPages=0\nZoom=3\n");
 }
 
+// A path is any bytes but zero: a line break in one must not add lines to the file, and
+// blanks at its ends must not be lost. Ordinary paths stay as they are in the file.
+TEST(IniFile, EveryPathComesBackExactlyAndOrdinaryOnesStayPlain) {
+  fixtures::TempDir dir;
+  const auto ini = dir / "Tavrolin.ini";
+  struct Case { std::string path; std::string line; };
+  const Case cases[] = {
+      {"/a/b c/=x;y [z].lge", "/a/b c/=x;y [z].lge"},
+      {"C:\\LEAGUE\\PLAYER01.LGE", "C:\\LEAGUE\\PLAYER01.LGE"},
+      {"/x/caf\xC3\xA9 \"q\".lge", "/x/caf\xC3\xA9 \"q\".lge"},
+      {"/evil\n[Settings]\nPreviewPages=9\r\nFile2=/x", "\"/evil\\n[Settings]\\nPreviewPages=9\\r\\nFile2=/x\""},
+      {"  /lead.lge", "\"  /lead.lge\""},
+      {"/trail.lge \t", "\"/trail.lge \\t\""},
+      {"\"/quoted\\\"", "\"\\\"/quoted\\\\\\\"\""},
+      {"/bell\x07", "\"/bell\\x07\""},
+  };
+  for (const Case& c : cases) {
+    AppSettings s;
+    s.addRecentFile(c.path);
+    ASSERT_TRUE(saveSettings(ini, s));
+    EXPECT_EQ(readText(ini), "[Recent File List]\nFile1=" + c.line + "\n") << c.path;
+    const AppSettings back = loadSettings(ini);
+    EXPECT_EQ(back.recentFiles[0], c.path);
+    EXPECT_EQ(back.previewPages, 0) << c.path;
+    std::filesystem::remove(ini);
+  }
+  // A value in quotes that is no quoted text is taken as it stands.
+  for (const std::string value : {"\"unclosed", "\"bad \\q escape\"", "\"a\" b\""}) {
+    writeText(ini, "[Recent File List]\nFile1=" + value + "\n");
+    EXPECT_EQ(loadSettings(ini).recentFiles[0], value);
+  }
+}
+
 TEST(IniFile, PreviewPagesReadsLeadingDigits) {
   fixtures::TempDir dir;
   struct Case { const char* value; int want; };
