@@ -32,9 +32,10 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   row->addWidget(ok, 0, Qt::AlignTop);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
-  // The template's 217 x 55 dialog units at 8 points, at (34, 22) in the owner's client area.
+  // The template's 217 x 55 dialog units at 8 points, at (34, 22) in the owner's client area;
+  // a fixed frame, grown only where a wider font needs room for the texts.
   const QFontMetrics fm(font());
-  setMinimumSize(ui::dluSize(fm, 217, 55));
+  setFixedSize(ui::dluSize(fm, 217, 55).expandedTo(layout->totalMinimumSize()));
   if (parent) move(ui::clientOrigin(parent) + QPoint(ui::dluX(fm, 34), ui::dluY(fm, 22)));
 }
 

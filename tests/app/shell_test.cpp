@@ -317,6 +317,26 @@ class ShellTest : public QObject {
     QVERIFY(contrast(l.color(QPalette::Disabled, QPalette::WindowText), l.color(QPalette::Disabled, QPalette::Window)) >=
             3.0);
   }
+
+  void aboutBoxKeepsItsSizeAndShowsItsTextsWhole() {
+    Shell s;
+    CAboutDlg about(s.frame());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const QSize size = about.size();
+    QCOMPARE(about.minimumSize(), about.maximumSize());
+    about.resize(size + QSize(200, 100));
+    QCOMPARE(about.size(), size);
+    QList<QWidget*> parts;
+    for (auto* w : about.findChildren<QLabel*>()) parts << w;
+    for (auto* w : about.findChildren<QPushButton*>()) parts << w;
+    QCOMPARE(parts.size(), 3);
+    for (QWidget* w : parts) {
+      QVERIFY2(about.rect().contains(w->geometry()), qPrintable(w->objectName()));
+      QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(), qPrintable(w->objectName()));
+    }
+  }
+
 };
 
 QTEST_MAIN(ShellTest)
