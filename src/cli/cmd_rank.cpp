@@ -51,7 +51,7 @@ void runRank(const ParsedArgs& args, std::ostream& out) {
       json.key("rank").value(static_cast<std::int64_t>(i + 1));
       json.key("record").value(e.index);
       json.key("number").value(e.number);
-      json.key("label").value(latin1ToUtf8(e.label));
+      json.key("label").value(nameToUtf8(e.label));
       json.key("rating").value(e.rating);
       json.endObject();
     }
@@ -62,7 +62,7 @@ void runRank(const ParsedArgs& args, std::ostream& out) {
   auto cells = [&](std::size_t i) {
     const RankEntry& e = ranking.entries[i];
     return std::vector<std::string>{std::to_string(i + 1), std::to_string(e.index), std::to_string(e.number),
-                                    latin1ToUtf8(e.label), std::to_string(e.rating)};
+                                    nameToUtf8(e.label), std::to_string(e.rating)};
   };
   if (format == "csv") {
     writeCsvRow(out, {"rank", "record", "number", "label", "rating"});

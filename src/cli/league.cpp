@@ -93,7 +93,7 @@ std::string slotName(const PlayerRecord& record, int slot) {
   return exportSlotName(slot);
 }
 
-std::string name1Utf8(const PlayerRecord& record) { return latin1ToUtf8(record.name1()); }
-std::string name2Utf8(const PlayerRecord& record) { return latin1ToUtf8(record.name2()); }
+std::string name1Utf8(const PlayerRecord& record) { return nameToUtf8(record.name1()); }
+std::string name2Utf8(const PlayerRecord& record) { return nameToUtf8(record.name2()); }
 
 }  // namespace tav::cli

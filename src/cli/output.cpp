@@ -121,7 +121,8 @@ std::string screenText(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     unsigned c = static_cast<unsigned char>(text[i]);
-    // U+0080..U+009F (Latin-1 bytes 0x80..0x9F) are controls too; in UTF-8 they are C2 80..C2 9F.
+    // U+0080..U+009F are controls too (a name byte the code page leaves undefined is one);
+    // in UTF-8 they are C2 80..C2 9F.
     const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
     if (c1) c = static_cast<unsigned char>(text[++i]);
     if (!c1 && c >= 0x20 && c != 0x7F) {

@@ -49,6 +49,60 @@ std::string textFrom(const PlayerRecord::Bytes& bytes, std::size_t offset) {
   return text;
 }
 
+// Windows-1252 where it differs from Latin-1: the characters of 0x80..0x9F, 0 where the
+// code page defines none.
+constexpr std::array<char32_t, 32> kCodePage80{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char32_t codePointOf(unsigned char byte) {
+  if (byte < 0x80 || byte >= 0xA0) return byte;
+  const char32_t cp = kCodePage80[byte - 0x80];
+  return cp ? cp : byte;
+}
+
+std::optional<unsigned char> byteOf(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
+  for (std::size_t i = 0; i < kCodePage80.size(); ++i)
+    if (kCodePage80[i] == cp || (kCodePage80[i] == 0 && cp == 0x80 + i)) return static_cast<unsigned char>(0x80 + i);
+  return std::nullopt;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {  // every character of the code page lies below U+10000
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The well-formed UTF-8 character at `i`, which moves past it; nothing for a malformed one.
+std::optional<char32_t> nextCodePoint(std::string_view s, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  std::size_t length = 0;  // 0x80..0xC1 and 0xF5.. lead no character
+  if (lead < 0x80) length = 1;
+  else if (lead >= 0xC2 && lead < 0xE0) length = 2;
+  else if (lead >= 0xE0 && lead < 0xF0) length = 3;
+  else if (lead >= 0xF0 && lead < 0xF5) length = 4;
+  if (length == 0 || i + length > s.size()) return std::nullopt;
+  char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kShortest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  i += length;
+  return cp;
+}
+
 void checkSlot(int slot) {
   if (slot < 0 || slot >= kRatingCount) throw std::out_of_range("rating slot " + std::to_string(slot) + " does not exist");
 }
@@ -100,17 +154,22 @@ void PlayerRecord::setRating(int slot, int value) {
   bytes_[kRatingOffset + static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(value);
 }
 
-std::string latin1ToUtf8(std::string_view latin1) {
+std::string nameToUtf8(std::string_view bytes) {
   std::string out;
-  out.reserve(latin1.size());
-  for (char c : latin1) {
-    auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      out.push_back(c);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-    }
+  out.reserve(bytes.size());
+  for (char c : bytes) appendUtf8(out, codePointOf(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::optional<std::string> nameFromUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto cp = nextCodePoint(utf8, i);
+    if (!cp) return std::nullopt;
+    const auto byte = byteOf(*cp);
+    if (!byte) return std::nullopt;
+    out.push_back(static_cast<char>(*byte));
   }
   return out;
 }

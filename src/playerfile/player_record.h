@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,7 +81,12 @@ class PlayerRecord {
 };
 static_assert(sizeof(PlayerRecord) == kRecordSize);
 
-// Names are stored as single bytes; shown as Latin-1, each byte one character.
-std::string latin1ToUtf8(std::string_view latin1);
+// Names are bytes of the Western Windows code page (Windows-1252), one character a byte.
+// The five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for
+// the C1 controls of the same number, so that every byte has a character and back.
+std::string nameToUtf8(std::string_view bytes);
+// The bytes of a name given as UTF-8 text; nothing when the text is not UTF-8 or holds a
+// character that has no byte.
+std::optional<std::string> nameFromUtf8(std::string_view utf8);
 
 }  // namespace tav

@@ -22,7 +22,7 @@ namespace {
 constexpr int kLabelEditId = 1055;
 constexpr int kRatingEditId = 1075;
 
-QString fromView(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString fromView(std::string_view text) { return QString::fromStdString(nameToUtf8(text)); }
 
 int toScrollRange(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));

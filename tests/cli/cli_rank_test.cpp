@@ -152,13 +152,13 @@ TEST_F(CliFileTest, TextOutputShowsControlBytesInNamesVisibly) {
   auto recs = quarterbacks({{"", 70}, {"", 60}, {"", 50}});
   fixtures::setName1Raw(recs[0], "LINE\nBREAK");
   fixtures::setName2Raw(recs[0], "TAB\tX\r");
-  fixtures::setName1Raw(recs[1], "C1\x85");
+  fixtures::setName1Raw(recs[1], "C1\x9D");  // a byte Windows-1252 leaves undefined: a C1 control
   fixtures::setName2Raw(recs[1], "\x1b[2J");
   const auto path = league("player05.lge", recs);
   auto r = runCli({"rank", path, "--position", "QB", "--rating", "SPEED"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("1.LINE\\nBREAK TAB\\tX\\r"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("2.C1\\x85 \\x1b[2J"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2.C1\\x9d \\x1b[2J"), std::string::npos) << r.out;
   std::vector<std::string> lines;
   for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
     lines.push_back(r.out.substr(at, next - at));

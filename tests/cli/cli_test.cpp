@@ -62,9 +62,9 @@ TEST_F(CliFileTest, InfoCountsPositionsAndListsProblems) {
 
 // ---- export -----------------------------------------------------------------------------
 
-TEST_F(CliFileTest, ExportCsvQuotesWhereNeededAndDecodesLatin1) {
-  auto a = makeRecord(0, 4, "JOS\xC9", "SMITH, JR", 50);  // name bytes are Latin-1
-  fixtures::setName1Raw(a, "JOS\xC9");
+TEST_F(CliFileTest, ExportCsvQuotesWhereNeededAndDecodesWindows1252) {
+  auto a = makeRecord(0, 4, "JOS", "SMITH, JR", 50);  // name bytes are Windows-1252
+  fixtures::setName1Raw(a, "JOS\xC9\x80");
   fixtures::setName2Raw(a, "SMITH, JR");
   auto b = makeRecord(1, 2, "O\"NEIL", " LEE", 60);
   fixtures::setStatus(b, 3);
@@ -89,14 +89,14 @@ TEST_F(CliFileTest, ExportCsvQuotesWhereNeededAndDecodesLatin1) {
   };
   std::vector<int> fifties(20, 50), sixties(20, 60);
   sixties[19] = 255;
-  EXPECT_EQ(lines[1], "0,0,0,JOS\u00C9,\"SMITH, JR\",1,4,QUARTERBACK" + ratings(fifties));
+  EXPECT_EQ(lines[1], "0,0,0,JOS\u00C9\u20AC,\"SMITH, JR\",1,4,QUARTERBACK" + ratings(fifties));
   EXPECT_EQ(lines[2], "1,1,3,\"O\"\"NEIL\",\" LEE\",0,2,TACKLE" + ratings(sixties));
   EXPECT_EQ(lines[3], "2,2,0,JOHN,SMITH,1,-1," + ratings(fifties));
 }
 
 TEST_F(CliFileTest, ExportJsonNamesTheGroupSlots) {
-  auto qb = makeRecord(0, 4, "JOS\xC9", "A\"B");
-  fixtures::setName1Raw(qb, "JOS\xC9");
+  auto qb = makeRecord(0, 4, "JOS", "A\"B");
+  fixtures::setName1Raw(qb, "JOS\xC9\x92");
   fixtures::setName2Raw(qb, "A\"B\\\t\x01");
   auto stray = makeRecord(2, 0);
   fixtures::setPosition(stray, 17);
@@ -107,7 +107,7 @@ TEST_F(CliFileTest, ExportJsonNamesTheGroupSlots) {
   ASSERT_EQ(j.size(), 4u);
   EXPECT_EQ(keys(j.at(0)), (std::vector<std::string>{"record", "number", "status", "name1", "name2", "rankable",
                                                      "position", "position_name", "ratings"}));
-  EXPECT_EQ(j.at(0).at("name1"), "JOS\u00C9");
+  EXPECT_EQ(j.at(0).at("name1"), "JOS\u00C9\u2019");
   EXPECT_EQ(j.at(0).at("name2"), "A\"B\\\t\x01");  // the reader refuses raw control characters
   auto tail = [&](std::size_t i) {
     auto k = keys(j.at(i).at("ratings"));
@@ -141,6 +141,29 @@ std::string editCell(const std::string& csv, std::size_t record, std::size_t col
   std::string out;
   for (const auto& l : lines) out += l + "\r\n";
   return out;
+}
+
+// Every byte a name can hold leaves as Windows-1252 text and comes back as that byte.
+TEST_F(CliFileTest, ImportTakesEveryNameByteBackExactly) {
+  std::vector<PlayerRecord> recs;
+  for (int b = 1; b < 256;) {
+    std::string name1, name2;
+    while (name1.size() < 10 && b < 256) name1 += static_cast<char>(b++);
+    while (name2.size() < 22 && b < 256) name2 += static_cast<char>(b++);
+    auto r = makeRecord(static_cast<std::uint16_t>(recs.size()), 0);
+    fixtures::setName1Raw(r, name1);
+    fixtures::setName2Raw(r, name2);
+    recs.push_back(r);
+  }
+  const auto path = league("player01.lge", recs);
+  const auto bytes = readFile(path);
+  const auto when = mtime(path);
+  auto r = runCli({"export", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* shown : {"\u20AC", "\xC2\x81", "\u2019", "\u00FF"}) EXPECT_NE(r.out.find(shown), std::string::npos) << shown;
+  r = runCli({"import", path, text("names.csv", r.out)});
+  ASSERT_EQ(r.status, 0) << r.err;
+  expectUntouched(path, bytes, when);
 }
 
 class CliImportTest : public CliFileTest {

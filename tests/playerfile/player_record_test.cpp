@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <optional>
 
 #include "fixtures.h"
 #include "playerfile/player_record.h"
@@ -103,10 +106,45 @@ TEST(SlotNames, GroupSlotsAndCountsInUse) {
     for (int s = 0; s < offeredSlotCount(g); ++s) EXPECT_EQ(ratingSlotName(g, s).find("not used"), std::string_view::npos);
 }
 
-TEST(Latin1, EachByteIsOneCharacter) {
-  EXPECT_EQ(latin1ToUtf8("MU\xD1OZ"), "MU\xC3\x91OZ");
-  EXPECT_EQ(latin1ToUtf8("\xFF"), "\xC3\xBF");
-  EXPECT_EQ(latin1ToUtf8("plain"), "plain");
+// The system's own converter is the oracle for the 27 codes Windows-1252 defines in
+// 0x80..0x9F and for every other byte.
+std::optional<std::string> iconvToUtf8(unsigned char byte) {
+  iconv_t cd = ::iconv_open("UTF-8", "CP1252");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  char in[1] = {static_cast<char>(byte)};
+  char out[8] = {};
+  char* inp = in;
+  char* outp = out;
+  std::size_t inLeft = 1, outLeft = sizeof out;
+  const bool ok = ::iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<std::size_t>(-1);
+  ::iconv_close(cd);
+  if (!ok) return std::nullopt;
+  return std::string(out, static_cast<std::size_t>(outp - out));
+}
+
+TEST(NameText, EveryByteDecodesAsWindows1252AndEncodesBackExactly) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    const std::string text = nameToUtf8(byte);
+    if (const auto oracle = iconvToUtf8(static_cast<unsigned char>(b))) {
+      EXPECT_EQ(text, *oracle) << "byte " << b;
+    } else {
+      // The five codes the code page leaves undefined stand for the C1 controls of their number.
+      EXPECT_TRUE(b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) << "byte " << b;
+      EXPECT_EQ(text, std::string({static_cast<char>(0xC2), static_cast<char>(b)})) << "byte " << b;
+    }
+    EXPECT_EQ(nameFromUtf8(text), byte) << "byte " << b;
+    all += byte;
+  }
+  EXPECT_EQ(nameFromUtf8(nameToUtf8(all)), all);
+  EXPECT_EQ(nameToUtf8("O\x92" "BRIEN \x80"), "O\u2019BRIEN \u20AC");
+  EXPECT_EQ(nameToUtf8("MU\xD1OZ"), "MU\u00D1OZ");
+}
+
+TEST(NameText, TextWithoutABytePerCharacterHasNoEncoding) {
+  for (const char* utf8 : {"\u0150", "A\u2019\u4E2D", "\xC2\x80", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xFF"})
+    EXPECT_FALSE(nameFromUtf8(utf8)) << utf8;
 }
 
 }  // namespace

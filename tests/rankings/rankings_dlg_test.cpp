@@ -210,6 +210,7 @@ class RankingsDialogTest : public QObject {
   void dropDownListsScrollWithinTheirHeight();
   void everyRowIsDrawnWhole();
   void cutLabelsShowWholeAsTooltip();
+  void namesShowAsWindows1252Text();
 };
 
 void RankingsDialogTest::gateWithoutPlayerFile() {
@@ -825,6 +826,19 @@ void RankingsDialogTest::cutLabelsShowWholeAsTooltip() {
     pressSort(dlg);
     QCOMPARE(cut->toolTip(), QString());
     QCOMPARE(cut->accessibleDescription(), QString());
+  });
+}
+
+// Names are bytes of the Western Windows code page: 0x92 is a right single quotation mark,
+// 0x80 the euro sign; a byte the code page leaves undefined stays its C1 control.
+void RankingsDialogTest::namesShowAsWindows1252Text() {
+  auto league = centers(2);
+  fixtures::setName1Raw(league[1], "O\x92" "BRIEN");
+  fixtures::setName2Raw(league[1], "\x80\x9D\xE9");
+  Session s(league);
+  s.run([&](CRankingsDlg& dlg) {
+    pressSort(dlg);
+    QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.O\u2019BRIEN \u20AC\u009D\u00E9"));
   });
 }
 

@@ -17,18 +17,11 @@ constexpr std::array<const char*, 24> kLastNames{
     "THOMAS", "MOORE", "JACKSON", "MARTIN", "THOMPSON", "WHITE", "HARRIS", "Gregory", "LEWIS", "ROBINSON",
     "WALKER", "YOUNG", "MUÑOZ", "O'BRIEN"};
 
-// Our sources are UTF-8; the file holds single bytes (Latin-1).
-std::string toLatin1(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    auto c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0xC0 && i + 1 < utf8.size()) {
-      out.push_back(static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
+// Our sources are UTF-8; the file holds the names' bytes.
+std::string nameBytes(const std::string& utf8) {
+  auto bytes = nameFromUtf8(utf8);
+  if (!bytes) throw std::invalid_argument("name has no Windows-1252 bytes: " + utf8);
+  return *bytes;
 }
 
 void putText(PlayerRecord& r, std::size_t offset, std::size_t width, const std::string& bytes) {
@@ -49,8 +42,8 @@ PlayerRecord makeRecord(std::uint16_t index, std::uint8_t position, const std::s
   PlayerRecord r(pattern);
   setNumber(r, static_cast<std::int16_t>(index));
   setStatus(r, 0);
-  setName1Raw(r, toLatin1(name1));
-  setName2Raw(r, toLatin1(name2));
+  setName1Raw(r, nameBytes(name1));
+  setName2Raw(r, nameBytes(name2));
   setRankable(r, 1);
   setPosition(r, static_cast<std::int8_t>(position));
   for (int s = 0; s < kRatingCount; ++s) setRatingRaw(r, s, rating);
