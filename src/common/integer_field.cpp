@@ -8,21 +8,17 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view firstChars(std::string_view text, std::size_t chars) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if ((b & 0xC0) == 0x80) continue;  // continuation byte of a UTF-8 character
-    if (seen == chars) return text.substr(0, i);
-    ++seen;
-  }
-  return text;
+// Characters, not bytes: continuation bytes of UTF-8 characters are not counted.
+std::size_t charCount(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace
 
 std::optional<std::int64_t> parseIntegerField(std::string_view text, std::int64_t min, std::int64_t max) {
-  text = firstChars(text, kIntegerFieldChars);
+  // Cutting a longer text would read a number the user never typed.
+  if (charCount(text) > kIntegerFieldChars) return std::nullopt;
   std::size_t i = 0;
   while (i < text.size() && isBlank(text[i])) ++i;
   std::size_t end = text.size();

@@ -12,12 +12,13 @@ namespace tav {
 inline constexpr const char* kNotAnIntegerText = "Please enter an integer.";
 inline constexpr const char* kIntegerRangeText = "Please enter an integer between %1 and %2.";
 
-// Only the first 63 characters of a field count (UTF-8 text; a character is a code point).
+// A field holds at most 63 characters (UTF-8 text; a character is a code point).
 inline constexpr std::size_t kIntegerFieldChars = 63;
 
-// Blanks and tabs around an optional sign and decimal digits, nothing else; the value must
-// lie within -32768..32767; zero only when the number begins with the digit 0 ("0", "00"),
-// so "-0", "+0", an empty text and blanks only are refused.
+// At most 63 characters, a longer text is refused rather than cut; blanks and tabs around an
+// optional sign and decimal digits, nothing else; the value must lie within -32768..32767;
+// zero only when the number begins with the digit 0 ("0", "00"), so "-0", "+0", an empty
+// text and blanks only are refused.
 std::optional<std::int16_t> parseIntegerField(std::string_view text);
 
 // The same syntax over a wider range, for a field whose value outgrows 16 bits; the bounds

@@ -156,6 +156,22 @@ class AdjustViewTest : public QObject {
     QCOMPARE(form.view->m_addPuntRelease, -32768);
   }
 
+  // A field holds 63 characters; a longer text is refused rather than cut to its start.
+  void anOverlongAmountIsRefused() {
+    const Bytes original = fx::leagueBytes(fx::sampleLeague(20));
+    Form form(&original);
+    test::ScriptedPrompter p;
+    form.tick(1010);
+    const QString typed = QString(62, u' ') + QStringLiteral("12");
+    form.type(1000, typed);
+    form.makeChanges();
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("Please enter an integer.")});
+    QVERIFY(form.field(1000)->hasFocus());
+    QCOMPARE(form.field(1000)->selectedText(), typed);
+    QCOMPARE(p.dialogs, 0);
+    QCOMPARE(form.file(), original);
+  }
+
   void noLeagueOpenGivesOnlyTheGateMessage() {
     Form form;
     test::ScriptedPrompter p;

@@ -34,10 +34,11 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"0", 0}, IntegerCase{"00", 0}, IntegerCase{" 0 ", 0},
                       IntegerCase{"32767", 32767}, IntegerCase{"-32768", -32768},
                       IntegerCase{"0000000000000000000000000032767", 32767},
-                      // Only the first 63 characters count.
+                      // A field holds 63 characters; a longer text is refused, never cut.
                       IntegerCase{std::string(62, ' ') + "5", 5},
-                      IntegerCase{"5" + std::string(62, ' ') + "x", 5},
-                      IntegerCase{std::string(63, ' ') + "5", std::nullopt},
+                      IntegerCase{std::string(62, ' ') + "12", std::nullopt},
+                      IntegerCase{"5" + std::string(62, ' ') + "x", std::nullopt},
+                      IntegerCase{"5" + std::string(63, ' '), std::nullopt},
                       IntegerCase{"12a", std::nullopt}, IntegerCase{"1 2", std::nullopt},
                       IntegerCase{"- 5", std::nullopt}, IntegerCase{"0x10", std::nullopt},
                       IntegerCase{"32768", std::nullopt}, IntegerCase{"-32769", std::nullopt},
