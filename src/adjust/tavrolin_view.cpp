@@ -1,6 +1,7 @@
 #include "adjust/tavrolin_view.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -78,6 +79,24 @@ constexpr std::array<Text, 8> kGroupBoxes{{
 QString idName(int id) { return QString::number(id); }
 QString qtext(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// A plain push button that Return presses while it has the focus, as Space does, the way a
+// focused button takes Return in a dialog. It never becomes a default button, so Return in
+// an entry field still does nothing.
+class PlainButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat() &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(e);
+  }
+};
+
 // A group box as dialog templates draw it: an etched frame whose top line runs through the
 // middle of the title. It only paints; clicks go through to the controls it surrounds. A title
 // longer than the frame is wide runs on past its right edge rather than being cut off.
@@ -141,7 +160,7 @@ CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(p
     m_edits[p.id] = edit;
   }
 
-  m_makeChanges = new QPushButton(QStringLiteral("Make Changes"), form);
+  m_makeChanges = new PlainButton(QStringLiteral("Make Changes"), form);
   m_makeChanges->setObjectName(idName(kMakeChangesId));
   m_makeChanges->setAccessibleName(QStringLiteral("Make Changes"));
   m_makeChanges->setGeometry(ui::dluRect(fm, 55, 174, 52, 37));

@@ -172,6 +172,37 @@ class AdjustViewTest : public QObject {
     QCOMPARE(form.file(), original);
   }
 
+  // Return presses the focused button as Space does; it is still no default button, so
+  // Return in an entry field does nothing.
+  void returnPressesTheFocusedButtonOnly() {
+    const Bytes original = fx::leagueBytes(fx::sampleLeague(20));
+    Form form(&original);
+    test::ScriptedPrompter p;
+    QString shown;
+    answerPlayersEdited(p, shown);
+    form.tick(1010);
+    form.type(1000, QStringLiteral("1"));
+    for (int id : {1000, 1051}) {
+      form.field(id)->setFocus();
+      QTRY_VERIFY(form.field(id)->hasFocus());
+      QTest::keyClick(form.field(id), Qt::Key_Return);
+      QTest::keyClick(form.field(id), Qt::Key_Enter, Qt::KeypadModifier);
+    }
+    QCOMPARE(p.dialogs, 0);
+    QVERIFY(p.messages.empty());
+    QCOMPARE(form.file(), original);
+
+    QTest::keyClick(form.field(1051), Qt::Key_Tab);
+    QVERIFY(form.button()->hasFocus());
+    QTest::keyClick(form.button(), Qt::Key_Return);
+    QCOMPARE(p.dialogs, 1);
+    QVERIFY(form.file() != original);
+    QTest::keyClick(form.button(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(form.button(), Qt::Key_Space);
+    QCOMPARE(p.dialogs, 3);
+    QVERIFY(!form.button()->isDefault());
+  }
+
   void noLeagueOpenGivesOnlyTheGateMessage() {
     Form form;
     test::ScriptedPrompter p;
