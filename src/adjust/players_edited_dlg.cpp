@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "playerfile/player_file.h"
 #include "ui/dialog_units.h"
 #include "common/integer_field.h"
 #include "ui/prompter.h"
@@ -13,9 +14,10 @@
 namespace tav {
 namespace {
 
-// The field may be typed over; what it shows must always read back, whatever the count.
+// The field may be typed over. It takes back every count it can show, up to the most
+// records a file holds, and the negative numbers of the integer rule; nothing beyond.
 constexpr std::int64_t kLowest = std::numeric_limits<std::int16_t>::min();
-constexpr std::int64_t kHighest = std::numeric_limits<std::uint32_t>::max();
+constexpr std::int64_t kHighest = kMaxRecordCount;
 
 }  // namespace
 

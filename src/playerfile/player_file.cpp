@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 namespace tav {
 
@@ -52,8 +52,8 @@ std::uint32_t PlayerFile::recordCount() const {
   requireOpen("count records");
   struct stat st{};
   if (::fstat(fd_, &st) != 0) fail("cannot measure");
-  auto count = static_cast<std::uint64_t>(st.st_size) / kRecordSize;
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max()));
+  const auto count = static_cast<std::uint64_t>(st.st_size) / kRecordSize;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, kMaxRecordCount));
 }
 
 void PlayerFile::rewind() {

@@ -18,6 +18,10 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The most records a file holds: as many whole records as the longest length a 32-bit
+// count of bytes gives.
+inline constexpr std::uint32_t kMaxRecordCount = 0xFFFF'FFFFu / kRecordSize;
+
 class PlayerFile {
  public:
   PlayerFile() = default;
@@ -35,7 +39,8 @@ class PlayerFile {
   bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
 
-  // Whole records in the file now; a trailing partial record is not counted.
+  // Whole records in the file now; a trailing partial record is not counted. The length is
+  // a 32-bit count of bytes, so no file holds more than kMaxRecordCount records.
   std::uint32_t recordCount() const;
   void rewind();
   // Stands at the start of record `index`; an index outside 0..recordCount()-1 is refused.

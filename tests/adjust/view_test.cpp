@@ -323,6 +323,31 @@ class AdjustViewTest : public QObject {
     QCOMPARE(p.messages.size(), size_t(1));
   }
 
+  // The field takes back what the dialog can show (0 up to the most records a file can
+  // hold) and the negative numbers the integer rule allows, nothing beyond.
+  void playersEditedTakesBackOnlyCountsItCanShow() {
+    test::ScriptedPrompter p;
+    CPlayersEditedDlg dialog;
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("1000"));
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
+    struct Case { const char* typed; bool taken; };
+    // A file of 4,294,967,295 bytes, the longest there is, holds 26,843,545 records.
+    for (auto c : {Case{"0", true}, Case{"26843545", true}, Case{"26843546", false}, Case{"4294967295", false},
+                   Case{"-32768", true}, Case{"-32769", false}}) {
+      p.messages.clear();
+      dialog.show();
+      field->setText(QString::fromLatin1(c.typed));
+      QTest::mouseClick(ok, Qt::LeftButton);
+      QVERIFY2(dialog.isVisible() != c.taken, c.typed);
+      QCOMPARE(p.texts(), c.taken ? QStringList() : QStringList{QStringLiteral("Please enter an integer.")});
+      dialog.hide();
+    }
+    dialog.m_playersEdited = 26843545;
+    dialog.show();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+  }
+
   void printShowsTheDialogThenABlankPage() {
     // Prints into a PDF file rather than to a printer.
     struct PdfPrompter : test::ScriptedPrompter {

@@ -25,6 +25,12 @@ TEST(PlayerFile, CountsWholeRecordsOnly) {
     EXPECT_EQ(f.recordCount(), c.records) << c.bytes << " bytes";
     EXPECT_EQ(f.tell(), 0);
   }
+  // Past the longest length a 32-bit byte count gives, the count stays at that length's
+  // 26,843,545 records (a sparse file takes no room).
+  std::filesystem::resize_file(dir / "player01.lge", 0x1'0000'0000ull + 5 * kRecordSize);
+  PlayerFile f;
+  ASSERT_TRUE(f.open((dir / "player01.lge").string()));
+  EXPECT_EQ(f.recordCount(), 26'843'545u);
 }
 
 TEST(PlayerFile, NeverCreatesAndOpensOnlyRegularFiles) {
