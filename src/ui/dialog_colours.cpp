@@ -1,26 +1,82 @@
 #include "ui/dialog_colours.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QPalette>
+#include <QPointer>
+#include <utility>
 
 namespace tav::ui {
+namespace {
 
-void applyDialogColours() {
-  QPalette grey = QApplication::palette();
-  const QColor background(192, 192, 192);
-  for (auto group : {QPalette::Active, QPalette::Inactive}) {
-    for (auto role : {QPalette::Window, QPalette::Button}) grey.setColor(group, role, background);
-    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) grey.setColor(group, role, Qt::black);
-  }
-  grey.setColor(QPalette::Disabled, QPalette::Window, background);
-  grey.setColor(QPalette::Disabled, QPalette::Button, background);
+// Every role is set, whatever the desktop theme gives: a dark theme's near-black entry
+// fields under the dialogs' black text would be unreadable, so the whole classic look is
+// taken, not a part of it.
+QPalette classicPalette() {
+  const QColor grey(192, 192, 192), white(Qt::white), black(Qt::black);
+  const std::pair<QPalette::ColorRole, QColor> classic[] = {
+      {QPalette::Window, grey},
+      {QPalette::WindowText, black},
+      {QPalette::Base, white},
+      {QPalette::AlternateBase, white},
+      {QPalette::Text, black},
+      {QPalette::PlaceholderText, QColor(96, 96, 96)},
+      {QPalette::Button, grey},
+      {QPalette::ButtonText, black},
+      {QPalette::BrightText, white},
+      {QPalette::Light, white},
+      {QPalette::Midlight, QColor(223, 223, 223)},
+      {QPalette::Mid, QColor(160, 160, 160)},
+      {QPalette::Dark, QColor(128, 128, 128)},
+      {QPalette::Shadow, black},
+      {QPalette::Highlight, QColor(0, 0, 128)},
+      {QPalette::HighlightedText, white},
+      {QPalette::Link, QColor(0, 0, 255)},
+      {QPalette::LinkVisited, QColor(128, 0, 128)},
+      {QPalette::ToolTipBase, QColor(255, 255, 225)},
+      {QPalette::ToolTipText, black},
+  };
+  QPalette palette;
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (const auto& [role, colour] : classic) palette.setColor(group, role, colour);
   // Greyed text, but dark enough to read: the ranked names in the Player Ratings list are
   // disabled edits, and the style's pale grey all but vanishes there.
   const QColor greyedText(96, 96, 96);
   for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-    grey.setColor(QPalette::Disabled, role, greyedText);
-  // Every dialog class inherits QDialog: message boxes, file and print dialogs included.
-  QApplication::setPalette(grey, "QDialog");
+    palette.setColor(QPalette::Disabled, role, greyedText);
+  return palette;
+}
+
+// Gives every dialog, and every control in a dialog, the palette as its own when it is first
+// polished. The dialog's palette alone would not do: a control to which the theme gives
+// colours of its kind (entry fields, buttons) takes them over its dialog's unless it existed
+// when the dialog got its palette, and the file chooser makes its buttons anew later on.
+// A control that has a palette of its own keeps it.
+class DialogLook final : public QObject {
+ public:
+  explicit DialogLook(QObject* app) : QObject(app), m_palette(classicPalette()) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Polish || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (qobject_cast<QDialog*>(widget) ||
+        (!widget->isWindow() && !widget->testAttribute(Qt::WA_SetPalette) && qobject_cast<QDialog*>(widget->window())))
+      widget->setPalette(m_palette);
+    return false;
+  }
+
+ private:
+  QPalette m_palette;
+};
+
+}  // namespace
+
+void applyDialogColours() {
+  static QPointer<DialogLook> look;
+  if (look) return;
+  look = new DialogLook(qApp);
+  qApp->installEventFilter(look);
 }
 
 }  // namespace tav::ui

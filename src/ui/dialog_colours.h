@@ -3,8 +3,9 @@
 
 namespace tav::ui {
 
-// Grey dialog boxes and message boxes with black text; the main window keeps the
-// system's colours.
+// Grey dialog boxes and message boxes with black text and white entry fields, the same
+// under every desktop theme: message boxes, file and print dialogs and our own dialogs all
+// inherit QDialog. The main window keeps the system's colours.
 void applyDialogColours();
 
 }  // namespace tav::ui

@@ -2,6 +2,7 @@
 // framework's New and Open, the About box, the dialog colours and the ini file at exit.
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
@@ -39,6 +40,30 @@ double contrast(const QColor& a, const QColor& b) {
   };
   const double la = luminance(a), lb = luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a dark desktop theme gives the application: light text on near-black.
+QPalette darkDesktop() {
+  QPalette p;
+  const QColor window(53, 53, 53), base(25, 25, 25), light(230, 230, 230), dim(110, 110, 110);
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool off = group == QPalette::Disabled;
+    p.setColor(group, QPalette::Window, window);
+    p.setColor(group, QPalette::Button, window);
+    p.setColor(group, QPalette::Base, base);
+    p.setColor(group, QPalette::AlternateBase, window);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+      p.setColor(group, role, off ? dim : light);
+    p.setColor(group, QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(group, QPalette::HighlightedText, Qt::black);
+    p.setColor(group, QPalette::Light, QColor(80, 80, 80));
+    p.setColor(group, QPalette::Midlight, QColor(70, 70, 70));
+    p.setColor(group, QPalette::Mid, QColor(40, 40, 40));
+    p.setColor(group, QPalette::Dark, QColor(20, 20, 20));
+    p.setColor(group, QPalette::Shadow, Qt::black);
+    p.setColor(group, QPalette::PlaceholderText, dim);
+  }
+  return p;
 }
 }
 
@@ -337,6 +362,67 @@ class ShellTest : public QObject {
     }
   }
 
+  // The grey look sets every colour it depends on, so that a dark desktop theme changes
+  // nothing in the dialogs: entry fields stay white with black text, the selection and
+  // greyed text stay readable. The main window keeps the desktop's colours.
+  void dialogsLookTheSameUnderADarkDesktopTheme() {
+    struct Seen {
+      QList<QColor> dialogs;  // every colour role of a dialog and of its kinds of controls
+      QPalette edit;
+      QPalette mainWindow;
+    };
+    // A theme gives the application its colours, and may give some kinds of controls their
+    // own, as the GTK and Windows themes do.
+    const auto setTheme = [](const QPalette& theme) {
+      QApplication::setPalette(theme);
+      for (const char* kind : {"QLineEdit", "QPushButton", "QLabel", "QComboBox"}) QApplication::setPalette(theme, kind);
+    };
+    const auto under = [&setTheme](const QPalette& theme) {
+      setTheme(theme);
+      Shell s;
+      QDialog dialog(s.frame());
+      auto* edit = new QLineEdit(QStringLiteral("1.ANDRE DAVIS"), &dialog);
+      auto* greyed = new QLineEdit(QStringLiteral("2.BO JACKSON"), &dialog);
+      greyed->setEnabled(false);
+      auto* label = new QLabel(QStringLiteral("Average"), &dialog);
+      auto* button = new QPushButton(QStringLiteral("sort"), &dialog);
+      // A drop-down list with a style sheet of its own, as Player Ratings has.
+      auto* list = new QComboBox(&dialog);
+      list->addItem(QStringLiteral("CENTER"));
+      list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+      dialog.ensurePolished();
+      // The file chooser makes its buttons anew when it is set to open files.
+      QFileDialog files(s.frame());
+      files.setOption(QFileDialog::DontUseNativeDialog);
+      files.setAcceptMode(QFileDialog::AcceptOpen);
+      files.ensurePolished();
+      Seen seen{{}, edit->palette(), s.frame()->GetView()->palette()};
+      QList<QWidget*> controls{&dialog, edit, greyed, label, button, list};
+      for (auto* w : files.findChildren<QPushButton*>()) controls << w;
+      for (QWidget* w : controls)
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+          for (auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text, QPalette::Button,
+                            QPalette::ButtonText, QPalette::Highlight, QPalette::HighlightedText, QPalette::Light,
+                            QPalette::Dark, QPalette::PlaceholderText})
+            seen.dialogs << w->palette().color(group, role);
+      return seen;
+    };
+    const QPalette desktop = QApplication::palette();
+    const Seen light = under(desktop);
+    const Seen dark = under(darkDesktop());
+    setTheme(desktop);
+
+    QCOMPARE(dark.dialogs, light.dialogs);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+      QCOMPARE(dark.edit.color(group, QPalette::Base), QColor(Qt::white));
+      QCOMPARE(dark.edit.color(group, QPalette::Text), QColor(Qt::black));
+      QVERIFY(contrast(dark.edit.color(group, QPalette::HighlightedText), dark.edit.color(group, QPalette::Highlight)) >= 4.5);
+    }
+    QVERIFY(contrast(dark.edit.color(QPalette::Disabled, QPalette::Text), dark.edit.color(QPalette::Disabled, QPalette::Base)) >=
+            4.5);
+    QCOMPARE(dark.mainWindow.color(QPalette::Base), darkDesktop().color(QPalette::Base));
+    QCOMPARE(light.mainWindow.color(QPalette::Base), desktop.color(QPalette::Base));
+  }
 };
 
 QTEST_MAIN(ShellTest)
