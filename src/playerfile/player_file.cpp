@@ -8,19 +8,34 @@
 #include <cerrno>
 #include <cstring>
 
+#include "playerfile/system_calls.h"
+
 namespace tav {
 
-PlayerFile::~PlayerFile() { close(); }
+PlayerFile::~PlayerFile() {
+  if (fd_ >= 0) systemCalls().close(fd_);
+}
 
 bool PlayerFile::open(const std::string& path, Access access) {
   close();
-  // No O_CREAT: a player file is only ever opened, never made.
+  // No O_CREAT: a player file is only ever opened, never made. O_NONBLOCK keeps a pipe
+  // without a writer from holding the open up; it is refused below, and the flag cleared.
   const int mode = access == Access::ReadOnly ? O_RDONLY : O_RDWR;
-  int fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  int err = 0;
+  if (systemCalls().fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = EINVAL;
+  } else {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
+  }
+  if (err != 0) {
+    systemCalls().close(fd);  // nothing was written through it
+    errno = err;
     return false;
   }
   fd_ = fd;
@@ -32,12 +47,18 @@ bool PlayerFile::open(const std::string& path, Access access) {
 }
 
 void PlayerFile::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  const std::string path = path_;
   fd_ = -1;
   readOnly_ = false;
   path_.clear();
   pos_ = 0;
   lastWholeRead_.reset();
+  writeLocks_ = 0;
+  reservedTo_ = 0;
+  // The descriptor is gone whatever close says, so it is never closed twice.
+  if (systemCalls().close(fd) != 0) throw FileError("cannot close " + path + ": " + std::strerror(errno));
 }
 
 void PlayerFile::requireOpen(const char* what) const {
@@ -48,11 +69,15 @@ void PlayerFile::fail(const std::string& what) const {
   throw FileError(what + " " + path_ + ": " + std::strerror(errno));
 }
 
+std::int64_t PlayerFile::measure() const {
+  struct stat st{};
+  if (systemCalls().fstat(fd_, &st) != 0) fail("cannot measure");
+  return st.st_size;
+}
+
 std::uint32_t PlayerFile::recordCount() const {
   requireOpen("count records");
-  struct stat st{};
-  if (::fstat(fd_, &st) != 0) fail("cannot measure");
-  const auto count = static_cast<std::uint64_t>(st.st_size) / kRecordSize;
+  const auto count = static_cast<std::uint64_t>(measure()) / kRecordSize;
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, kMaxRecordCount));
 }
 
@@ -77,7 +102,7 @@ std::size_t PlayerFile::readNext(PlayerRecord& buffer) {
   std::array<std::uint8_t, kRecordSize> in{};
   std::size_t got = 0;
   while (got < kRecordSize) {
-    ssize_t n = ::pread(fd_, in.data() + got, kRecordSize - got, pos_ + static_cast<std::int64_t>(got));
+    ssize_t n = systemCalls().pread(fd_, in.data() + got, kRecordSize - got, pos_ + static_cast<std::int64_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
       lastWholeRead_.reset();
@@ -87,10 +112,12 @@ std::size_t PlayerFile::readNext(PlayerRecord& buffer) {
     got += static_cast<std::size_t>(n);
   }
   std::memcpy(buffer.bytes_.data(), in.data(), got);
-  if (got == kRecordSize)
+  if (got == kRecordSize) {
     lastWholeRead_ = pos_;
-  else
+    lastRecord_ = in;
+  } else {
     lastWholeRead_.reset();
+  }
   pos_ += static_cast<std::int64_t>(got);
   return got;
 }
@@ -101,24 +128,96 @@ void PlayerFile::rewriteLast(const PlayerRecord& buffer) {
   if (!lastWholeRead_)
     throw FileError("refused to write " + path_ + ": the last read was not a whole record");
   const std::int64_t at = *lastWholeRead_;
+  const std::int64_t end = at + static_cast<std::int64_t>(kRecordSize);
+  WriteLock hold(*this);
+
   // Another program may have shortened the file since the read: never write past its end.
-  struct stat st{};
-  if (::fstat(fd_, &st) != 0) fail("cannot measure");
-  if (at + static_cast<std::int64_t>(kRecordSize) > st.st_size)
-    throw FileError("refused to write " + path_ + ": the record is no longer in the file");
+  const std::int64_t before = measure();
+  if (end > before) throw FileError("refused to write " + path_ + ": the record is no longer in the file");
+  reserve(before);
+
+  const std::size_t done = writeAt(at, buffer.bytes().data(), kRecordSize);
+  if (done < kRecordSize) {
+    const int err = errno;
+    // Those blocks were just written, so putting the old bytes back needs no new space.
+    const bool restored = writeAt(at, lastRecord_.data(), done) == done;
+    throw FileError("cannot write " + path_ + ": " + std::strerror(err) +
+                    (restored ? " (the record is left as it was)" : " (the record may be left half written)"));
+  }
+
+  const std::int64_t after = measure();
+  if (after < before) {
+    // Shortened between the two measurements. A write past the end would have left the file
+    // ending exactly with this record, so that much is cut off again; how far below the
+    // record the other program had cut cannot be seen any more.
+    if (after == end && systemCalls().ftruncate(fd_, at) != 0)
+      throw FileError(path_ + ": another program shortened the league while it was written, and the record " +
+                      "written past its end cannot be cut off: " + std::strerror(errno));
+    throw FileError(path_ + ": another program shortened the league while it was written");
+  }
+}
+
+std::size_t PlayerFile::writeAt(std::int64_t at, const std::uint8_t* bytes, std::size_t count) {
   std::size_t done = 0;
-  while (done < kRecordSize) {
-    ssize_t n = ::pwrite(fd_, buffer.bytes().data() + done, kRecordSize - done, at + static_cast<std::int64_t>(done));
+  while (done < count) {
+    const ssize_t n =
+        systemCalls().pwrite(fd_, bytes + done, count - done, at + static_cast<std::int64_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail("cannot write");
+      break;
     }
     if (n == 0) {
       errno = ENOSPC;
-      fail("cannot write");
+      break;
     }
     done += static_cast<std::size_t>(n);
   }
+  return done;
 }
+
+void PlayerFile::reserve(std::int64_t length) {
+  // Once for the whole file while the lock is held, so that no write runs out of space
+  // midway; again only when the file has grown since.
+  if (length <= reservedTo_) return;
+  while (systemCalls().fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, length) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EOPNOTSUPP || errno == ENOSYS) break;  // a write that fails midway is still undone
+    fail("cannot reserve space for");
+  }
+  reservedTo_ = length;
+}
+
+void PlayerFile::lockForWriting() {
+  requireOpen("lock");
+  if (readOnly_) throw FileError("refused to write " + path_ + ": it is open for reading only");
+  if (writeLocks_ == 0) {
+    // An open file description lock: it belongs to this open file, not to the process, so
+    // it conflicts with every other opening of the league, in this process too.
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;  // from byte 0, length 0: the whole file however long it grows
+    while (systemCalls().fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EACCES)
+        throw FileError(path_ + ": another program is writing the league; try again when it has finished");
+      fail("cannot lock");
+    }
+  }
+  ++writeLocks_;
+}
+
+void PlayerFile::unlockForWriting() {
+  if (writeLocks_ == 0 || --writeLocks_ > 0 || fd_ < 0) return;
+  reservedTo_ = 0;  // another program may change the file once the lock is gone
+  struct flock lock{};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  // Releasing a lock this file holds cannot fail; closing would release it anyway.
+  systemCalls().fcntl(fd_, F_OFD_SETLK, &lock);
+}
+
+PlayerFile::WriteLock::WriteLock(PlayerFile& file) : file_(file) { file_.lockForWriting(); }
+
+PlayerFile::WriteLock::~WriteLock() { file_.unlockForWriting(); }
 
 }  // namespace tav

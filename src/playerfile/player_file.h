@@ -2,7 +2,22 @@
 // The league player file held open for editing in place: records are counted, read in
 // file order, found by index and rewritten where they were read. The file is never
 // created, never grown and never written anywhere but over a whole record just read.
+//
+// What a write guarantees:
+// - A record is written whole or not at all: the file's blocks are reserved before the
+//   first write (without changing its length), and a write that fails midway puts back
+//   the bytes it had already changed before the error is reported.
+// - Every write happens under the league's write lock (see WriteLock), which keeps out
+//   every program that takes it too: another tavrolin-cli, the desktop program.
+// - The length is measured before and after each write. A file that another program
+//   shortened meanwhile is reported as an error; when the write may have lengthened it
+//   again, the file is cut back to where the record starts. How far below the record a
+//   program that takes no lock had cut can no longer be seen then: only the lock keeps
+//   such cuts out altogether.
+//
+// The system calls go through the seam in playerfile/system_calls.h.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -12,7 +27,7 @@
 
 namespace tav {
 
-// A failed seek, read or write of the player file, or a write the file layer refuses.
+// A failed seek, read, write or close of the player file, or a write the file layer refuses.
 class FileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -25,17 +40,22 @@ inline constexpr std::uint32_t kMaxRecordCount = 0xFFFF'FFFFu / kRecordSize;
 class PlayerFile {
  public:
   PlayerFile() = default;
-  ~PlayerFile();
+  ~PlayerFile();  // closes the file without reporting a failure: call close() to hear of it
   PlayerFile(const PlayerFile&) = delete;
   PlayerFile& operator=(const PlayerFile&) = delete;
 
   enum class Access { ReadWrite, ReadOnly };
 
   // Opens an existing regular file, standing at byte 0: for reading and writing unless
-  // asked for reading only, when every write is refused. Returns false, changing nothing
-  // else, when that cannot be done.
+  // asked for reading only, when every write is refused. Never waits, not even on a pipe.
+  // Returns false, changing nothing else, when that cannot be done; errno then says why:
+  // the system's own error, or EINVAL for anything but a regular file. A file already
+  // open is closed first, as by close().
   bool open(const std::string& path, Access access = Access::ReadWrite);
-  void close();  // nothing to do when no file is open
+  // Closes the file, if any, and with it the write lock. Throws FileError when the system
+  // reports that closing failed (a write it had put off may then be lost); the file is
+  // closed all the same.
+  void close();
   bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
 
@@ -49,12 +69,34 @@ class PlayerFile {
   // rest of `buffer` keeps what it held.
   std::size_t readNext(PlayerRecord& buffer);
   // Writes `buffer` over the whole record that the last readNext delivered, leaving the
-  // position where it stands. Refused when that read was not a whole record.
+  // position where it stands. Refused when that read was not a whole record. Takes the
+  // write lock for itself when no WriteLock holds it.
   void rewriteLast(const PlayerRecord& buffer);
 
   std::int64_t tell() const { return pos_; }
 
+  // Holds the league's write lock from construction to destruction: an advisory lock on
+  // the whole file, taken without waiting, so that a sequence of reads and writes runs
+  // with no cooperating program writing in between. Locks nest: an inner one changes
+  // nothing. Throws FileError when the file is not open for writing or another program
+  // holds the lock. Closing the file releases it.
+  class WriteLock {
+   public:
+    explicit WriteLock(PlayerFile& file);
+    ~WriteLock();
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+   private:
+    PlayerFile& file_;
+  };
+
  private:
+  void lockForWriting();
+  void unlockForWriting();
+  std::int64_t measure() const;
+  void reserve(std::int64_t length);
+  std::size_t writeAt(std::int64_t at, const std::uint8_t* bytes, std::size_t count);
   void requireOpen(const char* what) const;
   [[noreturn]] void fail(const std::string& what) const;
 
@@ -63,6 +105,9 @@ class PlayerFile {
   std::string path_;
   std::int64_t pos_ = 0;
   std::optional<std::int64_t> lastWholeRead_;  // offset of the record readNext just delivered
+  std::array<std::uint8_t, kRecordSize> lastRecord_{};  // its bytes as read, to undo a failed write
+  int writeLocks_ = 0;             // WriteLocks held on this file
+  std::int64_t reservedTo_ = 0;    // bytes reserved while the lock is held
 };
 
 }  // namespace tav

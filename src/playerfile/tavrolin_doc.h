@@ -19,7 +19,8 @@ class CTavrolinDoc {
   // Opens an existing player file for reading and writing; false, with none open, when
   // that cannot be done.
   bool OpenPlayerFile(const std::string& path) { return m_file.open(path); }
-  // Closes the player file, if any.
+  // Closes the player file, if any; throws FileError when the system reports that closing
+  // failed, the file being closed all the same.
   void ClosePlayerFile() { m_file.close(); }
 
   // The document's own title and path, which only New and the plain Open of any file

@@ -1,5 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <future>
+#include <utility>
 
 #include "fixtures.h"
 #include "playerfile/player_file.h"
@@ -154,6 +162,129 @@ TEST(PlayerFile, ReadOnlyAccessReadsButNeverWrites) {
   buf.setRating(0, 99);
   EXPECT_THROW(f.rewriteLast(buf), FileError);
   EXPECT_EQ(readFile(dir / "p.lge"), original);
+}
+
+TEST(PlayerFile, RefusesAPipeWithoutWaitingForAWriter) {
+  TempDir dir;
+  const auto fifo = dir / "player01.lge";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (auto access : {PlayerFile::Access::ReadOnly, PlayerFile::Access::ReadWrite}) {
+    auto opening = std::async(std::launch::async, [&] {
+      PlayerFile f;
+      errno = 0;
+      const bool opened = f.open(fifo.string(), access);
+      return std::pair{opened, errno};
+    });
+    if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // lets the waiting open go on
+      opening.wait();
+      ::close(writer);
+      FAIL() << "the open waited for a writer";
+    }
+    const auto [opened, err] = opening.get();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(err, EINVAL);
+  }
+}
+
+// Other openings of the league stand for other programs: the lock belongs to an open file,
+// so two in one process keep each other out as two processes would.
+class WriteLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(path, original);
+    ASSERT_TRUE(file.open(path.string()));
+    ASSERT_TRUE(other.open(path.string()));
+  }
+  // Reads the first record and writes it back with rating 0 changed.
+  void editFirstRecord() {
+    PlayerRecord buf;
+    file.rewind();
+    file.readNext(buf);
+    buf.setRating(0, 77);
+    file.rewriteLast(buf);
+  }
+  static void expectLockedOut(PlayerFile& f) {
+    try {
+      PlayerFile::WriteLock lock(f);
+      ADD_FAILURE() << "the lock was free";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("another program is writing the league"), std::string::npos) << e.what();
+    }
+  }
+
+  TempDir dir;
+  std::filesystem::path path = dir / "player01.lge";
+  std::vector<std::uint8_t> original = leagueBytes(threeRecords());
+  PlayerFile file;
+  PlayerFile other;
+};
+
+TEST_F(WriteLockTest, KeepsOtherWritersOutWhileHeldAndNoLonger) {
+  {
+    PlayerFile::WriteLock held(other);
+    EXPECT_THROW(editFirstRecord(), FileError);
+    EXPECT_EQ(readFile(path), original);
+    expectLockedOut(file);
+  }
+  editFirstRecord();  // a write takes the lock for itself and lets it go
+  EXPECT_EQ(readFile(path)[kRatingOffset], 77);
+  PlayerFile::WriteLock now(other);
+}
+
+TEST_F(WriteLockTest, NestedLocksHoldUntilTheOutermostEnds) {
+  {
+    PlayerFile::WriteLock outer(file);
+    { PlayerFile::WriteLock inner(file); }
+    editFirstRecord();
+    expectLockedOut(other);
+  }
+  PlayerFile::WriteLock now(other);
+}
+
+TEST_F(WriteLockTest, ClosingReleasesItAndReadingNeedsNone) {
+  PlayerFile reader;
+  ASSERT_TRUE(reader.open(path.string(), PlayerFile::Access::ReadOnly));
+  EXPECT_THROW(PlayerFile::WriteLock{reader}, FileError);  // a read-only file is never written
+  {
+    PlayerFile::WriteLock held(file);
+    PlayerRecord buf;
+    EXPECT_EQ(reader.readNext(buf), kRecordSize);
+    file.close();
+    PlayerFile::WriteLock now(other);
+  }
+}
+
+TEST_F(WriteLockTest, AnotherProcessHoldingARecordLockKeepsWritesOut) {
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A program of another kind: the classic process-owned lock on the whole file.
+    const int fd = ::open(path.c_str(), O_RDWR);
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    char c = ::fcntl(fd, F_SETLK, &lock) == 0 ? 1 : 0;
+    if (::write(ready[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) _exit(1);
+    _exit(0);
+  }
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  ASSERT_EQ(locked, 1);
+  expectLockedOut(file);
+  EXPECT_THROW(editFirstRecord(), FileError);
+  EXPECT_EQ(readFile(path), original);
+  ASSERT_EQ(::write(done[1], &locked, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(status, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  editFirstRecord();
+  EXPECT_EQ(readFile(path)[kRatingOffset], 77);
 }
 
 TEST(PlayerFile, OperationsWithoutAnOpenFileAreErrors) {
