@@ -26,9 +26,10 @@ bool CTavrolinApp::InitInstance() {
   m_pMainFrame->OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
   m_pMainFrame->OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
   connect(m_pMainFrame.get(), &CMainFrame::closing, this, [this] {
-    // The document goes with the window, and with it the player file.
-    m_pDoc->ClosePlayerFile();
+    // The document goes with the window, and with it the player file. The settings are
+    // saved first, so that a failure to close, which is reported, cannot lose them.
     ExitInstance();
+    m_pDoc->ClosePlayerFile();
   });
 
   OnFileNew();

@@ -1,5 +1,6 @@
 // adjust: the "Make Changes" pass of the adjustment form, run from a script.
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "adjust/core/adjustment.h"
@@ -118,9 +119,14 @@ void runAdjust(const ParsedArgs& args, std::ostream& out) {
 
   const League league = readLeague(path);
   PlayerFile file;
-  if (!dryRun) openForWriting(file, path);
+  std::optional<PlayerFile::WriteLock> lock;
+  if (!dryRun) {
+    openForWriting(file, path);
+    lock.emplace(file);
+  }
   RecordingFile recorder(league, dryRun ? nullptr : &file);
   const std::int64_t edited = RunAdjustmentPassOver(recorder, flags, amounts);
+  if (!dryRun) file.close();  // reports a failure to close
 
   if (format == "json") {
     JsonWriter json(out);

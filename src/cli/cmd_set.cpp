@@ -16,6 +16,7 @@ void runSet(const ParsedArgs& args, std::ostream& out) {
 
   PlayerFile file;
   openForWriting(file, path);
+  const PlayerFile::WriteLock lock(file);
   const auto count = file.recordCount();
   if (count == 0) usageError(path + ": holds no records");
   const auto index = parseInteger(recordText, 0, static_cast<long long>(count) - 1, "--record");
@@ -27,6 +28,7 @@ void runSet(const ParsedArgs& args, std::ostream& out) {
   const int held = holdRating(value);
   if (held != oldValue) WriteRating(file, static_cast<std::uint32_t>(index), slot, static_cast<unsigned>(value));
   file.rewind();
+  file.close();  // reports a failure to close
   out << "record " << index << " (" << screenText(name1Utf8(buffer) + ' ' + name2Utf8(buffer)) << ", "
       << (positionName(buffer).empty() ? "no position" : positionName(buffer)) << ") " << slotName(buffer, slot)
       << ": " << oldValue << " -> " << held << (held == oldValue ? " (unchanged)" : "") << '\n';

@@ -15,6 +15,7 @@ void writeRatingChanges(const std::string& path, const std::vector<RatingChange>
   if (changes.empty()) return;  // the file is not even opened for writing
   PlayerFile file;
   openForWriting(file, path);
+  const PlayerFile::WriteLock lock(file);
   for (auto it = changes.begin(); it != changes.end();) {
     PlayerRecord buffer;
     file.seekRecord(static_cast<std::int64_t>(it->record));
@@ -24,6 +25,7 @@ void writeRatingChanges(const std::string& path, const std::vector<RatingChange>
     file.rewriteLast(buffer);
   }
   file.rewind();
+  file.close();  // reports a failure to close
 }
 
 void printRatingChanges(std::ostream& out, const League& league, const std::vector<RatingChange>& changes,

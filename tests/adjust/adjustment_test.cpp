@@ -10,6 +10,7 @@
 
 #include "fixtures.h"
 #include "pass_cases.h"
+#include "writer_at_each_read.h"
 
 namespace tav::test {
 // Names the case in GoogleTest's messages rather than dumping its bytes.
@@ -176,6 +177,31 @@ TEST_F(ShortenedFile, FailedRewriteEndsThePassKeepingEarlierRecords) {
   ShrinkingFile shrinking{file, 4, false, 3 * 160 + 20};
   EXPECT_THROW(RunAdjustmentPassOver(shrinking, flagsOf(test::allCheckBoxes()), amountsOf(typed)), FileError);
   EXPECT_EQ(fx::readFile(path), firstEdited(3, 3 * 160 + 20));
+  EXPECT_EQ(file.tell(), 0);
+}
+
+TEST(AdjustmentPassLock, HeldFromTheFirstReadToTheLastWriteAndNoLonger) {
+  fx::TempDir dir;
+  const auto path = dir / "player.lge";
+  const Bytes original = fx::leagueBytes(test::onePerPosition(10));
+  fx::writeFile(path, original);
+  PlayerFile file;
+  ASSERT_TRUE(file.open(path.string()));
+  test::WriterAtEachRead writer(path.string());
+  ASSERT_TRUE(writer.opened);
+  const std::map<int, int> typed{{1000, 5}, {1040, -3}};
+  Bytes once = original;
+  test::expectedPass(once, test::allCheckBoxes(), typed);
+  {
+    SystemCallsOverride installed(writer);
+    EXPECT_EQ(RunAdjustmentPass(file, flagsOf(test::allCheckBoxes()), amountsOf(typed)), 17);
+  }
+  EXPECT_EQ(writer.reads, 17);
+  EXPECT_EQ(writer.lockedOut, 17) << "no other writer gets in between two records";
+  PlayerFile::WriteLock taken(writer.other);  // free between commands; taken now
+
+  EXPECT_THROW(RunAdjustmentPass(file, flagsOf(test::allCheckBoxes()), amountsOf(typed)), FileError);
+  EXPECT_EQ(fx::readFile(path), once) << "kept out, the pass writes nothing";
   EXPECT_EQ(file.tell(), 0);
 }
 

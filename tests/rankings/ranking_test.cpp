@@ -8,6 +8,7 @@
 
 #include "fixtures.h"
 #include "playerfile/player_file.h"
+#include "writer_at_each_read.h"
 #include "shell_passes.h"
 
 namespace tav {
@@ -322,6 +323,26 @@ TEST_F(WriteBack, RecordOutsideTheFileIsRefusedAndTheFileStaysAtItsStart) {
   EXPECT_THROW(WriteRating(file_, 12, 0, 50), FileError);
   EXPECT_EQ(file_.tell(), 0);
   EXPECT_EQ(fixtures::readFile(path()), before_);
+}
+
+TEST_F(WriteBack, LockHeldFromTheReadToTheWriteAndNoLonger) {
+  test::WriterAtEachRead writer(path().string());
+  ASSERT_TRUE(writer.opened);
+  {
+    SystemCallsOverride installed(writer);
+    WriteRating(file_, 7, 13, 60);
+  }
+  EXPECT_GT(writer.reads, 0);
+  EXPECT_EQ(writer.lockedOut, writer.reads);
+  auto want = before_;
+  want[7 * kRecordSize + kRatingOffset + 13] = 60;
+  EXPECT_EQ(fixtures::readFile(path()), want);
+  {
+    PlayerFile::WriteLock held(writer.other);  // free between commands; now taken
+    EXPECT_THROW(WriteRating(file_, 7, 13, 70), FileError);
+    EXPECT_EQ(file_.tell(), 0);
+  }
+  EXPECT_EQ(fixtures::readFile(path()), want);
 }
 
 // ---- the order

@@ -118,6 +118,7 @@ void ApplyAdjustments(PlayerRecord& record, int position, const Amounts& amounts
 }
 
 std::int64_t RunAdjustmentPass(PlayerFile& file, const PositionFlags& flags, const Amounts& amounts) {
+  const PlayerFile::WriteLock lock(file);
   return RunAdjustmentPassOver(file, flags, amounts);
 }
 

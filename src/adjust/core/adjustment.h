@@ -116,11 +116,12 @@ void ApplyAdjustments(PlayerRecord& record, int position, const Amounts& amounts
 // commands) and rewrites each player whose position flag is 1 after ApplyAdjustments.
 // Returns the number of players edited. A record that comes back short (the file was
 // shortened meanwhile) ends the pass, unwritten. A FileError ends it too and is passed on;
-// records written before stay written. The file is rewound either way.
+// records written before stay written. The file is rewound either way. The league's write
+// lock is held for the whole pass, and only for it.
 std::int64_t RunAdjustmentPass(PlayerFile& file, const PositionFlags& flags, const Amounts& amounts);
 
 // The same pass over anything with PlayerFile's operations, so that tests can put another
-// program's doings between its steps.
+// program's doings between its steps. It takes no lock: the caller holds the write lock.
 template <class File>
 std::int64_t RunAdjustmentPassOver(File& file, const PositionFlags& flags, const Amounts& amounts) {
   struct RewindAtEnd {

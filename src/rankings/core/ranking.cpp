@@ -134,6 +134,7 @@ std::optional<std::uint16_t> ReadTypedNumber(std::string_view text) {
 void WriteRating(PlayerFile& file, std::uint32_t index, int slot, unsigned typed) {
   if (slot < 0 || slot >= kRatingCount) return;
   try {
+    const PlayerFile::WriteLock lock(file);  // the read and the write, with no one writing between
     PlayerRecord record;
     file.seekRecord(index);
     file.readNext(record);

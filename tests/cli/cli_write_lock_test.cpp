@@ -1,0 +1,99 @@
+// The writing commands hold the league's write lock and close the league themselves, so
+// that another writer keeps them out and a failed close is reported.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "cli_test_support.h"
+#include "playerfile/player_file.h"
+#include "playerfile/system_calls.h"
+#include "writer_at_each_read.h"
+
+namespace tav::test {
+namespace {
+
+using fixtures::makeRecord;
+using fixtures::readFile;
+
+class CliWriters : public CliFileTest {
+ protected:
+  void SetUp() override {
+    path = league("player01.lge", {makeRecord(0, 4), makeRecord(1, 2)});
+    before = readFile(path);
+    when = mtime(path);
+    csv = text("a.csv", "record,SPEED\r\n0,60\r\n");
+  }
+  // Each writing command, changing the speed of record 0 to 60.
+  std::vector<std::vector<std::string>> writers() const {
+    return {{"set", path, "--record", "0", "--rating", "SPEED", "--value", "60"},
+            {"adjust", path, "--positions", "QB", "--speed", "10"},
+            {"import", path, csv}};
+  }
+
+  std::string path, csv;
+  std::vector<std::uint8_t> before;
+  std::filesystem::file_time_type when;
+};
+
+TEST_F(CliWriters, AnotherWriterKeepsThemOutButNotTheReaders) {
+  PlayerFile other;  // another program's opening of the league
+  ASSERT_TRUE(other.open(path));
+  {
+    PlayerFile::WriteLock held(other);
+    for (const auto& args : writers()) {
+      SCOPED_TRACE(args[0]);
+      const auto r = runCli(args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("another program is writing the league"), std::string::npos) << r.err;
+      expectOneErrorLine(r);
+      expectUntouched(path, before, when);
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info", path}, {"rank", path, "--position", "QB", "--rating", "SPEED"},
+          {"adjust", path, "--positions", "QB", "--speed", "10", "--dry-run"}}) {
+      SCOPED_TRACE(args[0]);
+      EXPECT_EQ(runCli(args).status, 0);
+    }
+  }
+  // Free again, each command holds it from its first read of the league to its last write,
+  // and no longer.
+  for (const auto& args : writers()) {
+    SCOPED_TRACE(args[0]);
+    fixtures::writeFile(path, before);
+    WriterAtEachRead writer(path);
+    ASSERT_TRUE(writer.opened);
+    {
+      SystemCallsOverride installed(writer);
+      const auto r = runCli(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_GT(writer.reads, 0);
+    EXPECT_EQ(writer.lockedOut, writer.reads);
+    EXPECT_EQ(readFile(path)[kRatingOffset + 5], 60);
+    PlayerFile::WriteLock free(writer.other);
+  }
+}
+
+TEST_F(CliWriters, FailedCloseIsReported) {
+  struct FailingClose : SystemCalls {
+    int close(int fd) override {
+      SystemCalls::close(fd);
+      errno = EIO;
+      return -1;
+    }
+  } failingClose;
+  for (const auto& args : writers()) {
+    SCOPED_TRACE(args[0]);
+    fixtures::writeFile(path, before);
+    SystemCallsOverride installed(failingClose);
+    const auto r = runCli(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("cannot close " + path + ": Input/output error"), std::string::npos) << r.err;
+    expectOneErrorLine(r);
+  }
+}
+
+}  // namespace
+}  // namespace tav::test

@@ -1,0 +1,32 @@
+#pragma once
+// Another program's opening of a league, trying to take the write lock each time the file
+// layer reads that league. Installed through the seam for a test, it shows whether a writer
+// held the lock across all its reads.
+
+#include <string>
+
+#include "playerfile/player_file.h"
+#include "playerfile/system_calls.h"
+
+namespace tav::test {
+
+struct WriterAtEachRead : SystemCalls {
+  explicit WriterAtEachRead(const std::string& path) { opened = other.open(path); }
+
+  ssize_t pread(int fd, void* buf, std::size_t n, off_t at) override {
+    ++reads;
+    try {
+      PlayerFile::WriteLock lock(other);
+    } catch (const FileError&) {
+      ++lockedOut;
+    }
+    return SystemCalls::pread(fd, buf, n, at);
+  }
+
+  PlayerFile other;
+  bool opened = false;
+  int reads = 0;
+  int lockedOut = 0;  // reads during which the lock was taken
+};
+
+}  // namespace tav::test
