@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 #include <unistd.h>
+
+#include "common/regular_file.h"
 
 namespace tav {
 namespace {
@@ -210,23 +211,31 @@ std::filesystem::path iniFilePath() {
 
 namespace {
 
-std::optional<std::string> readText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// Far more than our entries and any other program's ever take; what a link to /dev/zero or
+// a huge file put in its place can cost.
+constexpr std::uint64_t kMaxIniBytes = 1u << 20;
+
+// The ini file's text, read whole or not at all; no file there is no problem and no text.
+FileText readIni(const std::filesystem::path& ini) {
+  FileText text = readRegularFile(ini.string(), kMaxIniBytes);
+  if (text.problem.kind == FileProblem::Missing) text.problem = {};
+  return text;
 }
 
 std::string recentKey(int i) { return "File" + std::to_string(i + 1); }
 
 }  // namespace
 
-AppSettings loadSettings(const std::filesystem::path& ini) {
+AppSettings loadSettings(const std::filesystem::path& ini, std::string* ignoredBecause) {
   AppSettings settings;
-  const auto text = readText(ini);
-  if (!text) return settings;
-  const IniFile file(*text);
+  const FileText text = readIni(ini);
+  if (text.problem) {
+    if (ignoredBecause)
+      *ignoredBecause = ini.string() + ": " + text.problem.describe("an ini file") +
+                        "; its settings are ignored and it is not rewritten";
+    return settings;
+  }
+  const IniFile file(text.bytes);
   for (int i = 0; i < kRecentFileCount; ++i)
     settings.recentFiles[static_cast<std::size_t>(i)] = file.get(kRecentSection, recentKey(i)).value_or("");
   settings.previewPages = parseProfileInt(file.get(kSettingsSection, kPreviewPagesKey).value_or(""));
@@ -239,7 +248,10 @@ bool saveSettings(const std::filesystem::path& ini, const AppSettings& settings)
     ++recentToWrite;
   if (recentToWrite == 0 && settings.previewPages == 0) return true;
 
-  IniFile file(readText(ini).value_or(""));
+  // Rewriting a file that could not be read whole would lose what the rest of it holds.
+  const FileText old = readIni(ini);
+  if (old.problem) return false;
+  IniFile file(old.bytes);
   for (int i = 0; i < recentToWrite; ++i)
     file.set(kRecentSection, recentKey(i), settings.recentFiles[static_cast<std::size_t>(i)]);
   if (settings.previewPages != 0) file.set(kSettingsSection, kPreviewPagesKey, std::to_string(settings.previewPages));
@@ -250,8 +262,8 @@ bool saveSettings(const std::filesystem::path& ini, const AppSettings& settings)
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out << file.text();
-    out.flush();
-    if (!out) {
+    out.close();  // some file systems report a failed write only when the file is closed
+    if (out.fail()) {
       std::filesystem::remove(temp, ec);
       return false;
     }

@@ -47,13 +47,16 @@ struct AppSettings {
 // $XDG_CONFIG_HOME/Tavrolin.ini, or ~/.config/Tavrolin.ini.
 std::filesystem::path iniFilePath();
 
-// A missing or unreadable file gives the defaults.
-AppSettings loadSettings(const std::filesystem::path& ini);
+// A missing file gives the defaults. So does one that is no regular file (a FIFO would
+// block, a link to /dev/zero never end), is larger than any ini file of ours, or cannot be
+// read whole; `ignoredBecause`, when given, then says why.
+AppSettings loadSettings(const std::filesystem::path& ini, std::string* ignoredBecause = nullptr);
 
 // Writes each recent file from File1 on up to the first unused entry, and PreviewPages
 // when it is not 0. Nothing to write leaves the file alone (and creates none). The new
 // text replaces the old one in a single rename, so a failure never leaves half a file.
-// Returns false when the file could not be written.
+// A file that loadSettings would ignore is not rewritten. Returns false when the file was
+// not written.
 bool saveSettings(const std::filesystem::path& ini, const AppSettings& settings);
 
 }  // namespace tav

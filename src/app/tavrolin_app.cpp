@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <iostream>
 
 #include "app/about_dlg.h"
 #include "app/main_frame.h"
@@ -18,7 +19,9 @@ CTavrolinApp::~CTavrolinApp() = default;
 
 bool CTavrolinApp::InitInstance() {
   ui::applyDialogColours();
-  m_settings = loadSettings(m_iniPath);
+  std::string ignoredBecause;
+  m_settings = loadSettings(m_iniPath, &ignoredBecause);
+  if (!ignoredBecause.empty()) std::cerr << "Tavrolin: " << ignoredBecause << '\n';
 
   m_pDoc = std::make_unique<CTavrolinDoc>();
   m_pMainFrame = std::make_unique<CMainFrame>(*m_pDoc);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <functional>
 
 #include "app/ini_file.h"
 #include "fixtures.h"
@@ -111,6 +114,51 @@ TEST(IniFile, RecentListMovesAPathToTheHeadAndDropsTheOldest) {
   EXPECT_EQ(s.recentFiles, (std::array<std::string, 4>{"c", "e", "d", "b"}));
   s.addRecentFile("c");
   EXPECT_EQ(s.recentFiles, (std::array<std::string, 4>{"c", "e", "d", "b"}));
+}
+
+// What cannot be read whole gives the defaults, says why, and is left as it is at the end:
+// rewriting it would lose whatever else it holds. A FIFO would block the start and a link to
+// /dev/zero never end; /proc/self/mem calls itself a regular file but fails to be read.
+TEST(IniFile, AFileThatCannotBeReadWholeIsIgnoredAndNotRewritten) {
+  fixtures::TempDir dir;
+  const auto ini = dir / "Tavrolin.ini";
+  struct Case { std::string name; std::function<void()> make; std::string why; };
+  const std::vector<Case> cases{
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }, "is not a regular file"},
+      {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", ini); }, "is not a regular file"},
+      {"directory", [&] { std::filesystem::create_directory(ini); }, "is a directory"},
+      {"read error", [&] { std::filesystem::create_symlink("/proc/self/mem", ini); }, "cannot read: "},
+      {"larger than 1 MiB",
+       [&] {
+         writeText(ini, "[Settings]\nPreviewPages=3\n");
+         std::filesystem::resize_file(ini, (1u << 20) + 1);
+       },
+       "is larger than 1 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(ini);
+    c.make();
+    const auto status = std::filesystem::symlink_status(ini);
+    const auto size = std::filesystem::is_regular_file(status) ? std::filesystem::file_size(ini) : 0;
+
+    std::string why;
+    AppSettings s = loadSettings(ini, &why);
+    EXPECT_EQ(s.previewPages, 0);
+    EXPECT_EQ(s.recentFiles[0], "");
+    EXPECT_EQ(why.rfind(ini.string() + ": " + c.why, 0), 0u) << why;
+
+    s.addRecentFile("/leagues/player01.lge");
+    EXPECT_FALSE(saveSettings(ini, s));
+    EXPECT_EQ(std::filesystem::symlink_status(ini).type(), status.type());
+    if (size) {
+      EXPECT_EQ(std::filesystem::file_size(ini), size);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file left";
+  }
+  std::string why = "unchanged";
+  loadSettings(dir / "missing.ini", &why);
+  EXPECT_EQ(why, "unchanged") << "a missing file is no problem";
 }
 
 TEST(IniFile, LivesInTheConfigDirectory) {
