@@ -31,11 +31,14 @@ bool allDigits(std::string_view text) {
 }  // namespace
 
 void checkMayWrite(const std::string& path, bool yes) {
-  switch (classifyTitle(fileTitle(path))) {
+  // A link says where it leads, since its own name may look harmless.
+  const std::string target = finalPath(path);
+  const std::string shown = fileTitle(target) == fileTitle(path) ? path : path + " (leads to " + target + ")";
+  switch (classifyChosenFile(path, fileTitle(path))) {
     case TitleRule::RefuseTeamFile:
-      usageError(path + ": " + std::string(kTeamFileText));
+      usageError(shown + ": " + std::string(kTeamFileText));
     case TitleRule::AskFirst:
-      if (!yes) usageError(path + ": the league's default player file is only written with --yes");
+      if (!yes) usageError(shown + ": the league's default player file is only written with --yes");
       break;
     case TitleRule::Open:
       break;

@@ -14,8 +14,8 @@
 
 namespace tav::cli {
 
-// The File/Open rules for a file about to be written: a team file is refused and the
-// league's default file only with --yes.
+// The File/Open rules for a file about to be written, applied to the name given and to the
+// file it finally leads to: a team file is refused and the league's default file only with --yes.
 void checkMayWrite(const std::string& path, bool yes);
 // Opens an existing player file through the file layer for editing in place.
 void openForWriting(PlayerFile& file, const std::string& path);

@@ -1,5 +1,8 @@
 #include "playerfile/open_rules.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace tav {
 
 TitleRule classifyTitle(std::string_view title) {
@@ -13,10 +16,20 @@ std::string fileTitle(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string finalPath(const std::string& path) {
+  std::error_code ec;
+  const auto target = std::filesystem::canonical(path, ec);
+  return ec ? path : target.string();
+}
+
+TitleRule classifyChosenFile(const std::string& path, std::string_view title) {
+  return std::max(classifyTitle(title), classifyTitle(fileTitle(finalPath(path))));
+}
+
 void openChosenPlayerFile(CTavrolinDoc& doc, const std::string& path, std::string_view title,
                           const OpenPrompts& prompts) {
   doc.OpenPlayerFile(path);
-  switch (classifyTitle(title)) {
+  switch (classifyChosenFile(path, title)) {
     case TitleRule::AskFirst:
       if (!prompts.confirmDefaultFile()) doc.ClosePlayerFile();
       break;

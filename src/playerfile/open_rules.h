@@ -15,6 +15,7 @@ inline constexpr std::string_view kDefaultPlayerFileTitle = "DEFPLYRS.LGE";
 inline constexpr std::string_view kAskDefaultFileText = "Are you sure you want to edit default league player file?";
 inline constexpr std::string_view kTeamFileText = "Pick a playerxx.lge file not a teamxx.lge file ";
 
+// From the mildest to the strictest.
 enum class TitleRule { Open, AskFirst, RefuseTeamFile };
 
 // Case matters: "DEFPLYRS.LGE" asks, "defplyrs.lge" does not; "T..." is refused, "t..." is not.
@@ -23,13 +24,22 @@ TitleRule classifyTitle(std::string_view title);
 // The file name without its directories.
 std::string fileTitle(std::string_view path);
 
+// The file that `path` finally leads to through symbolic links; `path` itself when it
+// leads to no file.
+std::string finalPath(const std::string& path);
+
+// The title rules for a chosen file, applied both to its title as chosen and to the title
+// of the file it finally leads to, so that a link cannot carry a team file or the default
+// file past them; the stricter answer counts, a refusal before the question.
+TitleRule classifyChosenFile(const std::string& path, std::string_view title);
+
 struct OpenPrompts {
   std::function<bool()> confirmDefaultFile;  // true for Yes
   std::function<void()> tellTeamFile;
 };
 
 // Opens `path` into doc (which the caller has already closed) and applies the title
-// rules. A file that cannot be opened leaves no file open and says nothing.
+// rules to the chosen file. A file that cannot be opened leaves no file open and says nothing.
 void openChosenPlayerFile(CTavrolinDoc& doc, const std::string& path, std::string_view title,
                           const OpenPrompts& prompts);
 

@@ -33,6 +33,10 @@ class OpenPlayerFileTest : public QObject {
     QTest::newRow("small t") << "team01.lge" << no << true << QString();
     QTest::newRow("player file") << "player01.lge" << no << true << QString();
     QTest::newRow("missing file") << "player99.lge" << no << false << QString();
+    // Links are judged by the file they lead to as well as by their own name.
+    QTest::newRow("link to a team file") << "player05.lge" << yes << false << kTeam;
+    QTest::newRow("link to the default file, Yes") << "player06.lge" << yes << true << kAsk;
+    QTest::newRow("link to the default file, No") << "player06.lge" << no << false << kAsk;
   }
 
   void titleRules() {
@@ -45,6 +49,8 @@ class OpenPlayerFileTest : public QObject {
     const auto bytes = fixtures::leagueBytes(fixtures::sampleLeague(5));
     for (auto n : {"DEFPLYRS.LGE", "defplyrs.lge", "TEAM01.LGE", "T.LGE", "TPLAYERS.LGE", "team01.lge", "player01.lge"})
       fixtures::writeFile(s.config / n, bytes);
+    std::filesystem::create_symlink("TEAM01.LGE", s.config / "player05.lge");
+    std::filesystem::create_symlink("DEFPLYRS.LGE", s.config / "player06.lge");
     const auto path = s.config / name.toStdString();
     p.files = {QString::fromStdString(path.string())};
     p.answers = {ui::MsgAnswer(answer)};

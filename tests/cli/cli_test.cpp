@@ -495,6 +495,40 @@ TEST_F(CliFileTest, WritingCommandsApplyTheOpenRules) {
   }
 }
 
+// The rules look at the name typed and at the name of the file that it finally leads to.
+TEST_F(CliFileTest, WritingCommandsApplyTheOpenRulesThroughLinks) {
+  const std::vector<PlayerRecord> recs{makeRecord(0, 4)};
+  const auto team = league("TEAM01.LGE", recs), def = league("DEFPLYRS.LGE", recs);
+  const auto player = league("player01.lge", recs);
+  auto real = [](const std::string& path) { return std::filesystem::canonical(path).string(); };
+  auto link = [&](const std::string& name, const std::string& target) {
+    std::filesystem::create_symlink(std::filesystem::path(target).filename(), dir / name);
+    return (dir / name).string();
+  };
+  struct Case { std::string path; std::vector<std::string> extra; int status; std::string message; };
+  const std::vector<Case> cases{
+      {link("player05.lge", team), {"--yes"}, 2, "player05.lge (leads to " + real(team) + "): Pick a playerxx.lge"},
+      {link("player06.lge", def), {}, 2, "player06.lge (leads to " + real(def) + "): the league's default player file"},
+      {link("player07.lge", def), {"--yes"}, 0, ""},
+      {link("TEAM02.LGE", player), {"--yes"}, 2, "TEAM02.LGE (leads to " + real(player) + "): Pick a playerxx.lge"},
+      {link("player08.lge", link("player09.lge", team)), {"--yes"}, 2, "(leads to " + real(team) + ")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto target = std::filesystem::canonical(c.path);
+    const auto before = readFile(target);
+    std::vector<std::string> args{"set", c.path, "--record", "0", "--rating", "SPEED", "--value", "61"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    auto r = runCli(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status != 0) {
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+      EXPECT_EQ(readFile(target), before);
+    }
+  }
+  EXPECT_EQ(readFile(def)[kRatingOffset + 5], 61);
+}
+
 TEST(Cli, HelpAndVersion) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"--version"}, {"info", "--help"}, {"set", "--help"}}) {

@@ -35,12 +35,20 @@ TEST(OpenRules, AskBeforeTheDefaultFileAndRefuseTeamFiles) {
   auto bytes = fixtures::leagueBytes({fixtures::makeRecord(0, 0)});
   for (auto name : {"DEFPLYRS.LGE", "defplyrs.lge", "TEAM01.LGE", "team01.lge", "player01.lge"})
     fixtures::writeFile(dir / name, bytes);
+  // Both the name chosen and the name of the file it finally leads to count.
+  for (auto [link, target] : {std::pair{"player05.lge", "TEAM01.LGE"}, {"player06.lge", "DEFPLYRS.LGE"},
+                              {"player07.lge", "player05.lge"}, {"TEAM03.LGE", "player01.lge"},
+                              {"player08.lge", "player01.lge"}})
+    std::filesystem::create_symlink(target, dir / link);
 
   struct Case { const char* name; bool yes; Outcome want; };
   for (auto c : {Case{"DEFPLYRS.LGE", true, {true, 1, 0}}, Case{"DEFPLYRS.LGE", false, {false, 1, 0}},
                  Case{"defplyrs.lge", false, {true, 0, 0}}, Case{"TEAM01.LGE", true, {false, 0, 1}},
                  Case{"team01.lge", false, {true, 0, 0}}, Case{"player01.lge", false, {true, 0, 0}},
-                 Case{"missing.lge", true, {false, 0, 0}}, Case{"TMISSING.LGE", true, {false, 0, 1}}}) {
+                 Case{"missing.lge", true, {false, 0, 0}}, Case{"TMISSING.LGE", true, {false, 0, 1}},
+                 Case{"player05.lge", true, {false, 0, 1}}, Case{"player07.lge", true, {false, 0, 1}},
+                 Case{"player06.lge", true, {true, 1, 0}}, Case{"player06.lge", false, {false, 1, 0}},
+                 Case{"TEAM03.LGE", true, {false, 0, 1}}, Case{"player08.lge", false, {true, 0, 0}}}) {
     auto got = openWith(dir / c.name, c.yes);
     EXPECT_EQ(got.open, c.want.open) << c.name;
     EXPECT_EQ(got.asked, c.want.asked) << c.name;
