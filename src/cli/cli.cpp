@@ -1,5 +1,8 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <functional>
 #include <new>
 
@@ -19,7 +22,7 @@ struct Command {
   CommandSyntax syntax;
   std::string_view usage;
   std::string_view help;
-  std::function<void(const ParsedArgs&, std::ostream&)> run;
+  std::function<bool(const ParsedArgs&, std::ostream&)> run;  // true when it wrote to the league
 };
 
 const std::vector<Command>& commands() {
@@ -73,8 +76,11 @@ const std::vector<Command>& commands() {
 constexpr std::string_view kCommonHelp =
     "\nP: a position name (QUARTERBACK), its check-box label (QB) or its code 0..16, any case.\n"
     "Writing commands refuse a file whose name begins with \"T\" (a team file) and write\n"
-    "DEFPLYRS.LGE only with --yes. Exit status: 0 success, 1 a file cannot be opened, read or\n"
-    "written, 2 bad usage or bad input.\n";
+    "DEFPLYRS.LGE only with --yes; both rules also apply to the file that a link leads to.\n"
+    "Exit status: 0 success; 1 a file cannot be opened, read or written (nothing was written\n"
+    "to the league, or a pass ended early); 2 bad usage or bad input; 3 is reserved for a\n"
+    "refused undo; 4 the league was changed but the report of it could not be written (do not\n"
+    "run the command again).\n";
 
 void printUsage(std::ostream& out) {
   out << "usage: tavrolin-cli COMMAND ...\n\n";
@@ -84,31 +90,37 @@ void printUsage(std::ostream& out) {
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, int outFd) {
   try {
+    bool wrote = false;
+    std::string written;  // the league written, for the message when its report is lost
     if (args.empty()) usageError("no command given (try --help)");
     const std::string& name = args.front();
     if (name == "--help" || name == "-h" || name == "help") {
       printUsage(out);
-      return kExitOk;
-    }
-    if (name == "--version") {
+    } else if (name == "--version") {
       out << "tavrolin-cli " << TAVROLIN_VERSION << '\n';
-      return kExitOk;
-    }
-    for (const auto& c : commands()) {
-      if (c.syntax.name != name) continue;
-      const ParsedArgs parsed = parseArgs(c.syntax, {args.begin() + 1, args.end()});
+    } else {
+      const auto c = std::find_if(commands().begin(), commands().end(),
+                                  [&](const Command& command) { return command.syntax.name == name; });
+      if (c == commands().end()) usageError("unknown command \"" + name + "\" (try --help)");
+      const ParsedArgs parsed = parseArgs(c->syntax, {args.begin() + 1, args.end()});
       if (parsed.help) {
-        out << "usage: tavrolin-cli " << c.usage << "\n\n" << c.help << kCommonHelp;
-        return kExitOk;
+        out << "usage: tavrolin-cli " << c->usage << "\n\n" << c->help << kCommonHelp;
+      } else {
+        wrote = c->run(parsed, out);
+        written = parsed.operands.front();
       }
-      c.run(parsed, out);
-      out.flush();
-      if (!out) fileError("cannot write to standard output");
-      return kExitOk;
     }
-    usageError("unknown command \"" + name + "\" (try --help)");
+    out.flush();
+    // Some file systems report a failed write only when the file is closed.
+    const bool complete = out && (outFd < 0 || ::close(outFd) == 0);
+    if (!complete) {
+      // Exit 1 would tell a script to try again, and so to change the league a second time.
+      if (wrote) throw CliError(kExitReportLost, written + ": " + kReportLostText + " (standard output cannot be written)");
+      fileError("cannot write to standard output");
+    }
+    return kExitOk;
   } catch (const CliError& e) {
     // Messages quote names, paths and options, which may hold line breaks.
     err << "tavrolin-cli: " << screenText(e.what()) << '\n';

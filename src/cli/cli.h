@@ -8,7 +8,10 @@
 namespace tav::cli {
 
 // Runs one command line (without the program name) and returns the exit status:
-// 0 success, 1 a file cannot be opened, read or written, 2 bad usage or bad input.
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// 0 success, 1 a file cannot be opened, read or written, 2 bad usage or bad input, 3 kept
+// for a refused undo, 4 the league was changed but the report of it could not be written.
+// `outFd`, when given, is the descriptor behind `out`; it is closed at the end and a failure
+// of that close counts as one of writing.
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, int outFd = -1);
 
 }  // namespace tav::cli

@@ -1,5 +1,7 @@
 // adjust: the "Make Changes" pass of the adjustment form, run from a script.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -10,6 +12,7 @@
 #include "cli/league.h"
 #include "cli/output.h"
 #include "cli/rating_changes.h"
+#include "cli/spool.h"
 
 namespace tav::cli {
 namespace {
@@ -61,42 +64,58 @@ PositionFlags readPositions(const std::string& list) {
   return ComputePositionFlags(checks);
 }
 
-// Stands in for the player file in the adjustment pass and notes every rating it changes.
-// With a file it passes reads and rewrites on; without one (a dry run) it reads the copy of
-// the league loaded beforehand and writes nothing.
+// Stands in for the player file in the adjustment pass: passes reads and rewrites on to the
+// file, or in a dry run reads the league and writes nothing. Keeps each rewritten record as
+// read and as rewritten for the report, and notes where the pass found the file ending early.
 class RecordingFile {
  public:
-  RecordingFile(const League& league, PlayerFile* file) : league_(league), file_(file) {}
+  explicit RecordingFile(PlayerFile& file) : file_(&file) {}
+  explicit RecordingFile(LeagueReader& league) : league_(&league) {}
 
   bool isOpen() const { return true; }
-  std::uint32_t recordCount() const {
-    return file_ ? file_->recordCount() : static_cast<std::uint32_t>(league_.records.size());
+  std::uint32_t recordCount() {
+    count_ = file_ ? file_->recordCount()
+                   : static_cast<std::uint32_t>(std::min<std::uint64_t>(league_->recordCount(), UINT32_MAX));
+    return count_;
   }
   void rewind() {
     if (file_) file_->rewind();
+    else league_->rewind();
     next_ = 0;
   }
   std::size_t readNext(PlayerRecord& record) {
-    std::size_t got = kRecordSize;
-    if (file_)
-      got = file_->readNext(record);
-    else
-      record = league_.records.at(next_);
+    const std::size_t got = file_ ? file_->readNext(record) : league_->readNext(record);
+    if (got < kRecordSize) notReached = count_ - next_;
     last_ = record;
     ++next_;
     return got;
   }
   void rewriteLast(const PlayerRecord& record) {
-    for (int s = 0; s < kRatingCount; ++s)
-      if (record.rating(s) != last_.rating(s)) changes.push_back({next_ - 1, s, last_.rating(s), record.rating(s)});
-    if (file_) file_->rewriteLast(record);
+    if (file_) {
+      file_->rewriteLast(record);
+      wrote = true;
+    }
+    if (record == last_ || !reportLost.empty()) return;
+    // The pass goes on without its report rather than stop half done.
+    try {
+      const RecordPair pair{next_ - 1, last_, record};
+      edits.push(pair);
+      forEachRatingChange(pair, [&](const RatingChange&) { ++changeCount; });
+    } catch (const FileError& e) {
+      reportLost = e.what();
+    }
   }
 
-  std::vector<RatingChange> changes;
+  Spool<RecordPair> edits;
+  std::uint64_t changeCount = 0;
+  std::uint32_t notReached = 0;  // records counted but not read: the file was shortened
+  bool wrote = false;
+  std::string reportLost;  // why the report could not be kept
 
  private:
-  const League& league_;
-  PlayerFile* file_;
+  PlayerFile* file_ = nullptr;
+  LeagueReader* league_ = nullptr;
+  std::uint32_t count_ = 0;
   std::size_t next_ = 0;
   PlayerRecord last_;
 };
@@ -109,7 +128,7 @@ std::set<std::string, std::less<>> adjustValueOptions() {
   return names;
 }
 
-void runAdjust(const ParsedArgs& args, std::ostream& out) {
+bool runAdjust(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
   const std::string format = formatOption(args, {"table", "json"});
   const bool dryRun = args.flag("dry-run");
@@ -117,36 +136,51 @@ void runAdjust(const ParsedArgs& args, std::ostream& out) {
   const Amounts amounts = readAmounts(args);
   checkMayWrite(path, args.flag("yes") || dryRun);
 
-  const League league = readLeague(path);
+  std::optional<LeagueReader> league;
   PlayerFile file;
   std::optional<PlayerFile::WriteLock> lock;
-  if (!dryRun) {
+  if (dryRun) {
+    league.emplace(path);
+  } else {
     openForWriting(file, path);
     lock.emplace(file);
   }
-  RecordingFile recorder(league, dryRun ? nullptr : &file);
+  RecordingFile recorder = dryRun ? RecordingFile(*league) : RecordingFile(file);
   const std::int64_t edited = RunAdjustmentPassOver(recorder, flags, amounts);
   if (!dryRun) file.close();  // reports a failure to close
+  if (!recorder.reportLost.empty()) {
+    if (recorder.wrote) throw CliError(kExitReportLost, path + ": " + kReportLostText + ": " + recorder.reportLost);
+    fileError(recorder.reportLost);
+  }
 
+  const auto forEachChange = [&](const ChangeSink& f) {
+    recorder.edits.forEach(
+        [&](const RecordPair& p) { forEachRatingChange(p, [&](const RatingChange& c) { f(c, p.before); }); });
+  };
   if (format == "json") {
     JsonWriter json(out);
     json.beginObject();
     json.key("players_edited").value(edited);
     json.key("changes").beginArray();
-    for (const auto& c : recorder.changes) {
+    forEachChange([&](const RatingChange& c, const PlayerRecord&) {
       json.beginObject();
       json.key("record").value(static_cast<std::int64_t>(c.record));
       json.key("slot").value(c.slot);
       json.key("old").value(c.oldValue);
       json.key("new").value(c.newValue);
       json.endObject();
-    }
+    });
     json.endArray();
     json.endObject();
-    return;
+  } else {
+    printRatingChanges(out, forEachChange, recorder.changeCount, dryRun);
+    out << edited << (edited == 1 ? " player " : " players ") << (dryRun ? "would be edited\n" : "edited\n");
   }
-  printRatingChanges(out, league, recorder.changes, dryRun);
-  out << edited << (edited == 1 ? " player " : " players ") << (dryRun ? "would be edited\n" : "edited\n");
+  // The players before the end were edited and stay so; the rest were never reached.
+  if (recorder.notReached > 0)
+    fileError(path + ": the file was shortened during the pass: " + std::to_string(recorder.notReached) +
+              (recorder.notReached == 1 ? " record was" : " records were") + " not reached");
+  return recorder.wrote;
 }
 
 }  // namespace tav::cli

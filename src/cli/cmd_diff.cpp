@@ -1,20 +1,16 @@
 // diff: what changed in the ratings between two copies of one league.
 #include <algorithm>
+#include <functional>
 
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/league.h"
 #include "cli/output.h"
+#include "cli/rating_changes.h"
+#include "cli/spool.h"
 
 namespace tav::cli {
 namespace {
-
-struct Difference {
-  std::size_t record;
-  int slot;  // -1: bytes outside the ratings differ
-  int oldValue;
-  int newValue;
-};
 
 bool sameOutsideRatings(const PlayerRecord& a, const PlayerRecord& b) {
   const auto ratingsBegin = static_cast<std::ptrdiff_t>(kRatingOffset);
@@ -27,31 +23,32 @@ constexpr const char* kOutsideText = "bytes outside the ratings differ";
 
 }  // namespace
 
-void runDiff(const ParsedArgs& args, std::ostream& out) {
+bool runDiff(const ParsedArgs& args, std::ostream& out) {
   const std::string format = formatOption(args, {"table", "csv", "json"});
-  const League before = readLeague(args.operands[0]);
-  const League after = readLeague(args.operands[1]);
-  if (before.size != after.size)
-    usageError(args.operands[0] + " and " + args.operands[1] + " differ in length (" + std::to_string(before.size) +
-               " and " + std::to_string(after.size) + " bytes): not two copies of one league");
+  LeagueReader before(args.operands[0]);
+  LeagueReader after(args.operands[1]);
+  if (before.size() != after.size())
+    usageError(args.operands[0] + " and " + args.operands[1] + " differ in length (" + std::to_string(before.size()) +
+               " and " + std::to_string(after.size()) + " bytes): not two copies of one league");
 
-  std::vector<Difference> diffs;
-  for (std::size_t i = 0; i < before.records.size(); ++i) {
-    const PlayerRecord& a = before.records[i];
-    const PlayerRecord& b = after.records[i];
-    if (!sameOutsideRatings(a, b)) diffs.push_back({i, -1, 0, 0});
-    for (int s = 0; s < kRatingCount; ++s)
-      if (a.rating(s) != b.rating(s)) diffs.push_back({i, s, a.rating(s), b.rating(s)});
-  }
+  Spool<RecordPair> pairs;  // the records that differ
+  PlayerRecord a, b;
+  while (before.next(a) && after.next(b))
+    if (a != b) pairs.push({static_cast<std::size_t>(before.index() - 1), a, b});
+  // Slot -1: bytes outside the ratings differ. Names and position as the old copy has them.
+  const auto forEachChange = [&](const ChangeSink& f) {
+    pairs.forEach([&](const RecordPair& p) {
+      if (!sameOutsideRatings(p.before, p.after)) f({p.record, -1, 0, 0}, p.before);
+      forEachRatingChange(p, [&](const RatingChange& c) { f(c, p.before); });
+    });
+  };
 
   // No command writes them, so a difference there means the copies were changed elsewhere.
-  const bool trailingDiffer = before.trailing != after.trailing;
+  const bool trailingDiffer = before.trailing() != after.trailing();
   const std::string trailingText =
-      "the " + std::to_string(before.trailing.size()) + " bytes after the last whole record differ";
+      "the " + std::to_string(before.trailingSize()) + " bytes after the last whole record differ";
 
-  // Names and position as the old copy has them.
-  auto cells = [&](const Difference& d) {
-    const PlayerRecord& r = before.records[d.record];
+  auto cells = [&](const RatingChange& d, const PlayerRecord& r) {
     const bool outside = d.slot < 0;
     return std::vector<std::string>{std::to_string(d.record), name1Utf8(r), name2Utf8(r), positionName(r),
                                     outside ? kOutsideText : slotName(r, d.slot),
@@ -59,15 +56,14 @@ void runDiff(const ParsedArgs& args, std::ostream& out) {
   };
   if (format == "csv") {
     writeCsvRow(out, {"record", "name1", "name2", "position", "rating", "old", "new"});
-    for (const auto& d : diffs) writeCsvRow(out, cells(d));
+    forEachChange([&](const RatingChange& d, const PlayerRecord& r) { writeCsvRow(out, cells(d, r)); });
     if (trailingDiffer) writeCsvRow(out, {"", "", "", "", trailingText, "", ""});
   } else if (format == "json") {
     JsonWriter json(out);
     json.beginObject();
     json.key("changes").beginArray();
-    for (const auto& d : diffs) {
-      if (d.slot < 0) continue;
-      const PlayerRecord& r = before.records[d.record];
+    forEachChange([&](const RatingChange& d, const PlayerRecord& r) {
+      if (d.slot < 0) return;
       json.beginObject();
       json.key("record").value(static_cast<std::int64_t>(d.record));
       json.key("name1").value(name1Utf8(r));
@@ -78,21 +74,24 @@ void runDiff(const ParsedArgs& args, std::ostream& out) {
       json.key("old").value(d.oldValue);
       json.key("new").value(d.newValue);
       json.endObject();
-    }
+    });
     json.endArray();
     json.key("other_changes").beginArray();
-    for (const auto& d : diffs)
-      if (d.slot < 0) json.value(static_cast<std::int64_t>(d.record));
+    pairs.forEach([&](const RecordPair& p) {
+      if (!sameOutsideRatings(p.before, p.after)) json.value(static_cast<std::int64_t>(p.record));
+    });
     json.endArray();
     json.key("trailing_bytes_differ").value(trailingDiffer);
     json.endObject();
   } else {
-    Table table({"record", "name1", "name2", "position", "rating", "old", "new"});
-    for (const auto& d : diffs) table.addRow(cells(d));
-    if (!diffs.empty()) table.print(out);
+    if (pairs.size() > 0)
+      printTable(out, {"record", "name1", "name2", "position", "rating", "old", "new"}, [&](const RowSink& row) {
+        forEachChange([&](const RatingChange& d, const PlayerRecord& r) { row(cells(d, r)); });
+      });
     if (trailingDiffer) out << trailingText << '\n';
-    if (diffs.empty() && !trailingDiffer) out << "no differences\n";
+    if (pairs.size() == 0 && !trailingDiffer) out << "no differences\n";
   }
+  return false;
 }
 
 }  // namespace tav::cli

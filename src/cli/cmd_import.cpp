@@ -1,13 +1,10 @@
 // import: ratings back from a CSV of the export's shape. The whole file is checked
 // before the first byte is written, so that a bad row never leaves a league half done.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <unordered_set>
 
+#include "common/regular_file.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/csv_reader.h"
@@ -17,15 +14,15 @@
 namespace tav::cli {
 namespace {
 
-std::string readText(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) fileError(path + ": is a directory, not a CSV file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fileError(path + ": cannot open: " + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) fileError(path + ": cannot read: " + std::strerror(errno));
-  return text.str();
+// Far above the CSV of any real league, and a bound on the memory that a CSV can take.
+constexpr std::uint64_t kMaxCsvBytes = 64u << 20;
+
+std::string readCsv(const std::string& path) {
+  FileText csv = readRegularFile(path, kMaxCsvBytes);
+  const std::string message = path + ": " + csv.problem.describe("a CSV file");
+  if (csv.problem.kind == FileProblem::TooLarge) usageError(message);
+  if (csv.problem) fileError(message);
+  return std::move(csv.bytes);
 }
 
 struct Columns {
@@ -58,51 +55,62 @@ Columns mapHeader(const CsvRow& header, const std::string& csvPath) {
 
 }  // namespace
 
-void runImport(const ParsedArgs& args, std::ostream& out) {
+bool runImport(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
   const std::string& csvPath = args.operands[1];
   const bool dryRun = args.flag("dry-run");
   checkMayWrite(path, args.flag("yes") || dryRun);
-  const League league = readLeague(path);
-  const auto rows = parseCsv(readText(csvPath), csvPath);
-  if (rows.empty()) usageError(csvPath + ": no header row");
-  const Columns cols = mapHeader(rows.front(), csvPath);
-  const auto header = exportHeader();
+  LeagueReader league(path);
+  const std::string text = readCsv(csvPath);
+  CsvReader csv(text, csvPath);
+  CsvRow header;
+  if (!csv.next(header)) usageError(csvPath + ": no header row");
+  const Columns cols = mapHeader(header, csvPath);
+  const auto columnNames = exportHeader();
 
   std::vector<RatingChange> changes;
-  std::vector<bool> named(league.records.size(), false);
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
+  std::unordered_set<std::size_t> named;
+  PlayerRecord record;
+  CsvRow row;
+  for (int rowNumber = 2; csv.next(row); ++rowNumber) {
     // A blank line or a row of empty cells, as spreadsheets leave below the data, names no record.
     if (std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return f.empty(); })) continue;
-    const std::string where = csvPath + ": row " + std::to_string(r + 1);
-    if (row.fields.size() != rows.front().fields.size())
+    const std::string where = csvPath + ": row " + std::to_string(rowNumber);
+    if (row.fields.size() != header.fields.size())
       usageError(where + " (line " + std::to_string(row.line) + ") has " + std::to_string(row.fields.size()) +
-                 " fields, the header has " + std::to_string(rows.front().fields.size()));
+                 " fields, the header has " + std::to_string(header.fields.size()));
     const std::string& indexText = row.fields[static_cast<std::size_t>(cols.record)];
-    if (league.records.empty()) usageError(where + ": " + path + " holds no records");
+    if (league.recordCount() == 0) usageError(where + ": " + path + " holds no records");
     const auto index = static_cast<std::size_t>(
-        parseInteger(indexText, 0, static_cast<long long>(league.records.size()) - 1, where + ", column record"));
-    if (named[index]) usageError(where + ", column record: record " + indexText + " appears twice");
-    named[index] = true;
-    const PlayerRecord& record = league.records[index];
+        parseInteger(indexText, 0, static_cast<long long>(league.recordCount()) - 1, where + ", column record"));
+    if (!named.insert(index).second) usageError(where + ", column record: record " + indexText + " appears twice");
+    if (!league.readAt(index, record))
+      fileError(path + ": record " + std::to_string(index) + " is no longer in the file: it was shortened meanwhile");
     // Only ratings are written back; any other cell must still say what the file holds,
     // which also catches a CSV taken from another league.
     const auto expected = exportCells(record, index);
     for (const auto& [k, c] : cols.fixed)
       if (row.fields[c] != expected[static_cast<std::size_t>(k)])
-        usageError(where + ", column " + header[static_cast<std::size_t>(k)] + ": \"" + row.fields[c] +
+        usageError(where + ", column " + columnNames[static_cast<std::size_t>(k)] + ": \"" + row.fields[c] +
                    "\" differs from record " + indexText + " of " + path + " (\"" +
                    expected[static_cast<std::size_t>(k)] + "\"); import writes ratings only");
     for (const auto& [slot, c] : cols.ratings) {
       const auto wanted = parseInteger(row.fields[c], 0, 255, where + ", column " + exportSlotName(slot));
-      if (wanted != record.rating(slot))
-        addHeldChange(changes, record, index, slot, static_cast<int>(wanted));
+      if (wanted != record.rating(slot)) addHeldChange(changes, record, index, slot, static_cast<int>(wanted));
     }
   }
   std::sort(changes.begin(), changes.end());
   if (!dryRun) writeRatingChanges(path, changes);
-  printRatingChanges(out, league, changes, dryRun);
+  const auto withRecords = [&](const ChangeSink& f) {
+    PlayerRecord r;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      // Names and position as the file holds them now; only ratings were written.
+      if ((i == 0 || changes[i].record != changes[i - 1].record) && !league.readAt(changes[i].record, r)) r = {};
+      f(changes[i], r);
+    }
+  };
+  printRatingChanges(out, withRecords, changes.size(), dryRun);
+  return !dryRun && !changes.empty();
 }
 
 }  // namespace tav::cli

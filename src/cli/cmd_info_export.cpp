@@ -1,5 +1,6 @@
 // info and export: looking at a league without changing it.
 #include <array>
+#include <functional>
 
 #include "cli/commands.h"
 #include "cli/league.h"
@@ -7,55 +8,77 @@
 
 namespace tav::cli {
 
-void runInfo(const ParsedArgs& args, std::ostream& out) {
-  const std::string format = formatOption(args, {"table", "json"});
-  const League league = readLeague(args.operands[0]);
+namespace {
 
-  std::array<std::size_t, kPositionCount> perPosition{};
-  std::array<std::size_t, kRatingCount> outOfRange{};
-  std::vector<std::string> problems;
-  for (std::size_t i = 0; i < league.records.size(); ++i) {
-    const PlayerRecord& r = league.records[i];
-    const std::string at = "record " + std::to_string(i) + ": ";
-    if (r.number() != static_cast<long long>(i))
-      problems.push_back(at + "number field is " + std::to_string(r.number()) + ", not its index");
-    if (isPositionCode(r.position()))
-      ++perPosition[static_cast<std::size_t>(r.position())];
-    else
-      problems.push_back(at + "position byte " + std::to_string(r.position()) + " is outside 0..16");
-    if (r.status() > 4) problems.push_back(at + "status " + std::to_string(r.status()) + " is outside 0..4");
+using TextSink = std::function<void(const std::string&)>;
+
+// What info says about one record beyond its position.
+void recordProblems(const PlayerRecord& r, std::uint64_t index, const TextSink& f) {
+  auto at = [&] { return "record " + std::to_string(index) + ": "; };
+  if (r.number() != static_cast<long long>(index))
+    f(at() + "number field is " + std::to_string(r.number()) + ", not its index");
+  if (!isPositionCode(r.position())) f(at() + "position byte " + std::to_string(r.position()) + " is outside 0..16");
+  if (r.status() > 4) f(at() + "status " + std::to_string(r.status()) + " is outside 0..4");
+}
+
+}  // namespace
+
+bool runInfo(const ParsedArgs& args, std::ostream& out) {
+  const std::string format = formatOption(args, {"table", "json"});
+  LeagueReader league(args.operands[0]);
+
+  // The counts come before the problems of single records, which may be as many as the
+  // records: a second pass lists those, and only when the first found any.
+  std::array<std::uint64_t, kPositionCount> perPosition{};
+  std::array<std::uint64_t, kRatingCount> outOfRange{};
+  bool recordsWithProblems = false;
+  PlayerRecord r;
+  while (league.next(r)) {
+    if (isPositionCode(r.position())) ++perPosition[static_cast<std::size_t>(r.position())];
+    if (!recordsWithProblems) recordProblems(r, league.index() - 1, [&](const std::string&) { recordsWithProblems = true; });
     for (int s = 0; s < kRatingCount; ++s)
       if (r.rating(s) < kRatingMin || r.rating(s) > kRatingMax) ++outOfRange[static_cast<std::size_t>(s)];
   }
-  for (int s = 0; s < kRatingCount; ++s)
-    if (auto n = outOfRange[static_cast<std::size_t>(s)])
-      problems.push_back("slot " + std::to_string(s) + " (" + exportSlotName(s) + "): " + std::to_string(n) +
-                         (n == 1 ? " rating" : " ratings") + " outside 20..99");
+  auto forEachProblem = [&](const TextSink& f) {
+    if (recordsWithProblems) {
+      league.rewind();
+      while (league.next(r)) recordProblems(r, league.index() - 1, f);
+    }
+    for (int s = 0; s < kRatingCount; ++s)
+      if (auto n = outOfRange[static_cast<std::size_t>(s)])
+        f("slot " + std::to_string(s) + " (" + exportSlotName(s) + "): " + std::to_string(n) +
+          (n == 1 ? " rating" : " ratings") + " outside 20..99");
+  };
 
   if (format == "json") {
     JsonWriter json(out);
     json.beginObject();
-    json.key("records").value(static_cast<std::int64_t>(league.records.size()));
-    json.key("trailing_bytes").value(static_cast<std::int64_t>(league.trailing.size()));
+    json.key("records").value(static_cast<std::int64_t>(league.recordCount()));
+    json.key("trailing_bytes").value(static_cast<std::int64_t>(league.trailingSize()));
     json.key("positions").beginObject();
     for (int code = 0; code < kPositionCount; ++code)
       json.key(positionInfo(code).name).value(static_cast<std::int64_t>(perPosition[static_cast<std::size_t>(code)]));
     json.endObject();
     json.key("problems").beginArray();
-    for (const auto& p : problems) json.value(p);
+    forEachProblem([&](const std::string& p) { json.value(p); });
     json.endArray();
     json.endObject();
-    return;
+    return false;
   }
-  out << "records:        " << league.records.size() << '\n'
-      << "trailing bytes: " << league.trailing.size() << "\n\n";
-  Table table({"position", "code", "players"});
-  for (int code = 0; code < kPositionCount; ++code)
-    table.addRow({std::string(positionInfo(code).name), std::to_string(code),
-                  std::to_string(perPosition[static_cast<std::size_t>(code)])});
-  table.print(out);
-  out << '\n' << (problems.empty() ? "problems: none\n" : "problems:\n");
-  for (const auto& p : problems) out << "  " << p << '\n';
+  out << "records:        " << league.recordCount() << '\n'
+      << "trailing bytes: " << league.trailingSize() << "\n\n";
+  printTable(out, {"position", "code", "players"}, [&](const RowSink& row) {
+    for (int code = 0; code < kPositionCount; ++code)
+      row({std::string(positionInfo(code).name), std::to_string(code),
+           std::to_string(perPosition[static_cast<std::size_t>(code)])});
+  });
+  bool none = true;
+  forEachProblem([&](const std::string& p) {
+    out << (none ? "\nproblems:\n" : "") << "  " << p << '\n';
+    none = false;
+  });
+  if (none) out << "\nproblems: none\n";
+  return false;
 }
 
 std::vector<std::string> exportHeader() {
@@ -72,20 +95,20 @@ std::vector<std::string> exportCells(const PlayerRecord& r, std::size_t index) {
   return cells;
 }
 
-void runExport(const ParsedArgs& args, std::ostream& out) {
+bool runExport(const ParsedArgs& args, std::ostream& out) {
   const std::string format = formatOption(args, {"csv", "json"});
-  const League league = readLeague(args.operands[0]);
+  LeagueReader league(args.operands[0]);
+  PlayerRecord r;
   if (format == "csv") {
     writeCsvRow(out, exportHeader());
-    for (std::size_t i = 0; i < league.records.size(); ++i) writeCsvRow(out, exportCells(league.records[i], i));
-    return;
+    while (league.next(r)) writeCsvRow(out, exportCells(r, league.index() - 1));
+    return false;
   }
   JsonWriter json(out);
   json.beginArray();
-  for (std::size_t i = 0; i < league.records.size(); ++i) {
-    const PlayerRecord& r = league.records[i];
+  while (league.next(r)) {
     json.beginObject();
-    json.key("record").value(static_cast<std::int64_t>(i));
+    json.key("record").value(static_cast<std::int64_t>(league.index() - 1));
     json.key("number").value(r.number());
     json.key("status").value(r.status());
     json.key("name1").value(name1Utf8(r));
@@ -100,6 +123,7 @@ void runExport(const ParsedArgs& args, std::ostream& out) {
     json.endObject();
   }
   json.endArray();
+  return false;
 }
 
 }  // namespace tav::cli

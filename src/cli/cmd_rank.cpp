@@ -11,13 +11,13 @@ namespace {
 // Ranking writes nothing: a league on a read-only file or medium ranks as well.
 void openForRanking(PlayerFile& file, const std::string& path) {
   if (file.open(path, PlayerFile::Access::ReadOnly)) return;
-  readLeague(path);  // says why it cannot be opened
+  LeagueReader{path};  // says why it cannot be opened
   fileError(path + ": cannot open");
 }
 
 }  // namespace
 
-void runRank(const ParsedArgs& args, std::ostream& out) {
+bool runRank(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
   const std::string format = formatOption(args, {"table", "csv", "json"});
   const int position = resolvePosition(args.required("position"), "--position");
@@ -57,7 +57,7 @@ void runRank(const ParsedArgs& args, std::ostream& out) {
     }
     json.endArray();
     json.endObject();
-    return;
+    return false;
   }
   auto cells = [&](std::size_t i) {
     const RankEntry& e = ranking.entries[i];
@@ -67,14 +67,16 @@ void runRank(const ParsedArgs& args, std::ostream& out) {
   if (format == "csv") {
     writeCsvRow(out, {"rank", "record", "number", "label", "rating"});
     for (std::size_t i = 0; i < ranking.entries.size(); ++i) writeCsvRow(out, cells(i));
-    return;
+    return false;
   }
   out << positionName << " by " << ratingName << ", " << categoryName << ": " << ranking.entries.size()
       << (ranking.entries.size() == 1 ? " player" : " players") << ", median " << ranking.median << ", average "
       << ranking.average << "\n\n";
-  Table table({"rank", "record", "number", "label", "rating"});
-  for (std::size_t i = 0; i < ranking.entries.size(); ++i) table.addRow(cells(i));
-  if (!ranking.entries.empty()) table.print(out);
+  if (!ranking.entries.empty())
+    printTable(out, {"rank", "record", "number", "label", "rating"}, [&](const RowSink& row) {
+      for (std::size_t i = 0; i < ranking.entries.size(); ++i) row(cells(i));
+    });
+  return false;
 }
 
 }  // namespace tav::cli

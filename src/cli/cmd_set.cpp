@@ -7,7 +7,7 @@
 
 namespace tav::cli {
 
-void runSet(const ParsedArgs& args, std::ostream& out) {
+bool runSet(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
   const std::string& recordText = args.required("record");
   const std::string& ratingText = args.required("rating");
@@ -32,6 +32,7 @@ void runSet(const ParsedArgs& args, std::ostream& out) {
   out << "record " << index << " (" << screenText(name1Utf8(buffer) + ' ' + name2Utf8(buffer)) << ", "
       << (positionName(buffer).empty() ? "no position" : positionName(buffer)) << ") " << slotName(buffer, slot)
       << ": " << oldValue << " -> " << held << (held == oldValue ? " (unchanged)" : "") << '\n';
+  return held != oldValue;
 }
 
 }  // namespace tav::cli

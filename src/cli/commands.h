@@ -1,6 +1,7 @@
 #pragma once
 // The commands of tavrolin-cli, each a plain function of its parsed arguments that
-// prints to `out` and reports failure by throwing CliError.
+// prints to `out` and reports failure by throwing CliError. Each returns whether it wrote
+// to the league, so that a report lost after a change is told apart from a failed change.
 
 #include <ostream>
 #include <set>
@@ -12,13 +13,13 @@
 
 namespace tav::cli {
 
-void runInfo(const ParsedArgs& args, std::ostream& out);
-void runExport(const ParsedArgs& args, std::ostream& out);
-void runImport(const ParsedArgs& args, std::ostream& out);
-void runDiff(const ParsedArgs& args, std::ostream& out);
-void runSet(const ParsedArgs& args, std::ostream& out);
-void runAdjust(const ParsedArgs& args, std::ostream& out);
-void runRank(const ParsedArgs& args, std::ostream& out);
+bool runInfo(const ParsedArgs& args, std::ostream& out);
+bool runExport(const ParsedArgs& args, std::ostream& out);
+bool runImport(const ParsedArgs& args, std::ostream& out);
+bool runDiff(const ParsedArgs& args, std::ostream& out);
+bool runSet(const ParsedArgs& args, std::ostream& out);
+bool runAdjust(const ParsedArgs& args, std::ostream& out);
+bool runRank(const ParsedArgs& args, std::ostream& out);
 
 // --positions, --format and the 34 amount options of adjust.
 std::set<std::string, std::less<>> adjustValueOptions();

@@ -13,7 +13,20 @@ struct CsvRow {
   std::vector<std::string> fields;
 };
 
-// Throws a usage error naming `source` and the line of the first malformed field.
-std::vector<CsvRow> parseCsv(std::string_view text, const std::string& source);
+// Row after row, so that only one row's fields are held at a time.
+class CsvReader {
+ public:
+  // `source` names the text in messages; the text must outlive the reader.
+  CsvReader(std::string_view text, std::string source);
+  // The next row; false at the end of the text. Throws a usage error naming the source and
+  // the line of the first malformed field.
+  bool next(CsvRow& row);
+
+ private:
+  std::string_view text_;
+  std::string source_;
+  std::size_t at_ = 0;
+  int line_ = 1;
+};
 
 }  // namespace tav::cli

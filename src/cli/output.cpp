@@ -158,33 +158,32 @@ std::size_t displayWidth(const std::string& cell) {
 
 }  // namespace
 
-void Table::addRow(std::vector<std::string> cells) {
-  for (auto& cell : cells) cell = screenText(cell);
-  rows_.push_back(std::move(cells));
-}
-
-void Table::print(std::ostream& out) const {
-  std::vector<std::size_t> widths(headers_.size(), 0);
-  std::vector<bool> numeric(headers_.size(), true);
-  for (std::size_t c = 0; c < headers_.size(); ++c) widths[c] = displayWidth(headers_[c]);
-  for (const auto& row : rows_)
-    for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
-      widths[c] = std::max(widths[c], displayWidth(row[c]));
-      if (!row[c].empty() && !looksNumeric(row[c])) numeric[c] = false;
+void printTable(std::ostream& out, const std::vector<std::string>& headers, const RowSource& rows) {
+  std::vector<std::size_t> widths(headers.size(), 0);
+  std::vector<bool> numeric(headers.size(), true);
+  bool anyRow = false;
+  for (std::size_t c = 0; c < headers.size(); ++c) widths[c] = displayWidth(headers[c]);
+  rows([&](const std::vector<std::string>& cells) {
+    anyRow = true;
+    for (std::size_t c = 0; c < cells.size() && c < widths.size(); ++c) {
+      const std::string cell = screenText(cells[c]);
+      widths[c] = std::max(widths[c], displayWidth(cell));
+      if (!cell.empty() && !looksNumeric(cell)) numeric[c] = false;
     }
+  });
   auto line = [&](const std::vector<std::string>& cells) {
     std::string text;
     for (std::size_t c = 0; c < widths.size(); ++c) {
-      const std::string cell = c < cells.size() ? cells[c] : "";
-      const std::string pad(widths[c] - displayWidth(cell), ' ');
+      const std::string cell = c < cells.size() ? screenText(cells[c]) : "";
+      const std::string pad(widths[c] - std::min(widths[c], displayWidth(cell)), ' ');
       if (c) text += "  ";
-      text += numeric[c] && !rows_.empty() ? pad + cell : cell + pad;
+      text += numeric[c] && anyRow ? pad + cell : cell + pad;
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     out << text << '\n';
   };
-  line(headers_);
-  for (const auto& row : rows_) line(row);
+  line(headers);
+  rows(line);
 }
 
 }  // namespace tav::cli

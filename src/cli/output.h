@@ -3,6 +3,7 @@
 // aligned tables for people. Texts handed in are UTF-8.
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -49,16 +50,12 @@ void writeCsvRow(std::ostream& out, const std::vector<std::string>& fields);
 // as \n and \x85, so that they neither break lines nor move the cursor.
 std::string screenText(std::string_view text);
 
-// Columns padded to their widest cell; numbers stand right-aligned. Cells go through screenText.
-class Table {
- public:
-  explicit Table(std::vector<std::string> headers) : headers_(std::move(headers)) {}
-  void addRow(std::vector<std::string> cells);
-  void print(std::ostream& out) const;
+// The rows of a table, handed one by one to the function given; asked twice, once to
+// measure the columns and once to print them, so that no row has to be kept.
+using RowSink = std::function<void(const std::vector<std::string>&)>;
+using RowSource = std::function<void(const RowSink&)>;
 
- private:
-  std::vector<std::string> headers_;
-  std::vector<std::vector<std::string>> rows_;
-};
+// Columns padded to their widest cell; numbers stand right-aligned. Cells go through screenText.
+void printTable(std::ostream& out, const std::vector<std::string>& headers, const RowSource& rows);
 
 }  // namespace tav::cli

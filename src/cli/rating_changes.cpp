@@ -5,6 +5,11 @@
 
 namespace tav::cli {
 
+void forEachRatingChange(const RecordPair& pair, const std::function<void(const RatingChange&)>& f) {
+  for (int s = 0; s < kRatingCount; ++s)
+    if (pair.before.rating(s) != pair.after.rating(s)) f({pair.record, s, pair.before.rating(s), pair.after.rating(s)});
+}
+
 void addHeldChange(std::vector<RatingChange>& changes, const PlayerRecord& record, std::size_t index, int slot,
                    int wanted) {
   const int held = holdRating(wanted);
@@ -28,19 +33,15 @@ void writeRatingChanges(const std::string& path, const std::vector<RatingChange>
   file.close();  // reports a failure to close
 }
 
-void printRatingChanges(std::ostream& out, const League& league, const std::vector<RatingChange>& changes,
-                        bool dryRun) {
-  if (!changes.empty()) {
-    Table table({"record", "name", "position", "rating", "old", "new"});
-    for (const auto& c : changes) {
-      // Another program may have lengthened the file since it was read.
-      const PlayerRecord r = c.record < league.records.size() ? league.records[c.record] : PlayerRecord{};
-      table.addRow({std::to_string(c.record), name1Utf8(r) + " " + name2Utf8(r), positionName(r), slotName(r, c.slot),
-                    std::to_string(c.oldValue), std::to_string(c.newValue)});
-    }
-    table.print(out);
-  }
-  out << changes.size() << (changes.size() == 1 ? " rating " : " ratings ") << (dryRun ? "would change" : "changed")
+void printRatingChanges(std::ostream& out, const ChangeSource& changes, std::uint64_t count, bool dryRun) {
+  if (count > 0)
+    printTable(out, {"record", "name", "position", "rating", "old", "new"}, [&](const RowSink& row) {
+      changes([&](const RatingChange& c, const PlayerRecord& r) {
+        row({std::to_string(c.record), name1Utf8(r) + " " + name2Utf8(r), positionName(r), slotName(r, c.slot),
+             std::to_string(c.oldValue), std::to_string(c.newValue)});
+      });
+    });
+  out << count << (count == 1 ? " rating " : " ratings ") << (dryRun ? "would change" : "changed")
       << (dryRun ? " (dry run, nothing written)\n" : "\n");
 }
 

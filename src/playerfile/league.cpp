@@ -1,32 +1,84 @@
 #include "playerfile/league.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
+#include "common/regular_file.h"
 #include "playerfile/player_file.h"
 
 namespace tav {
+namespace {
 
-League readLeague(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw FileError(path + ": is a directory, not a player file");
-  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
-    throw FileError(path + ": is not a regular file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const int err = errno;
-    if (err == ENOENT) throw FileError(path + ": no such file");
-    throw FileError(path + ": cannot open: " + std::strerror(err));
+constexpr std::size_t kBlockRecords = 1024;
+
+}  // namespace
+
+LeagueReader::LeagueReader(const std::string& path) : path_(path) {
+  FileProblem problem;
+  fd_ = openRegularFile(path, size_, problem);
+  if (fd_ < 0) throw FileError(path + ": " + problem.describe("a player file"));
+}
+
+// Only read from: a failed close loses nothing that was asked of it.
+LeagueReader::~LeagueReader() { ::close(fd_); }
+
+std::size_t LeagueReader::readAtOffset(std::uint64_t offset, std::uint8_t* into, std::size_t count) {
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(fd_, into + got, count - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw FileError(path_ + ": cannot read: " + std::strerror(errno));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  League league;
+  return got;
+}
+
+std::size_t LeagueReader::readNext(PlayerRecord& buffer) {
+  const std::uint64_t at = (index_ - blockStart_) * kRecordSize;
+  if (block_.empty() || at >= block_.size()) {
+    // The next block of the records counted at opening; the file may have shrunk since.
+    const std::uint64_t left = index_ < recordCount() ? recordCount() - index_ : 1;
+    block_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockRecords)) * kRecordSize);
+    block_.resize(readAtOffset(index_ * kRecordSize, block_.data(), block_.size()));
+    blockStart_ = index_;
+  }
+  const std::size_t from = static_cast<std::size_t>((index_ - blockStart_) * kRecordSize);
+  const std::size_t got = std::min(kRecordSize, block_.size() - std::min(from, block_.size()));
+  PlayerRecord::Bytes bytes = buffer.bytes();
+  std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(from), got, bytes.begin());
+  buffer = PlayerRecord(bytes);
+  if (got == kRecordSize) ++index_;
+  return got;
+}
+
+bool LeagueReader::next(PlayerRecord& record) {
+  if (index_ >= recordCount()) return false;
+  if (readNext(record) < kRecordSize)
+    throw FileError(path_ + ": " + std::to_string(recordCount() - index_) +
+                    " records were not reached: the file was shortened while it was read");
+  return true;
+}
+
+void LeagueReader::rewind() {
+  index_ = 0;
+  block_.clear();
+}
+
+bool LeagueReader::readAt(std::uint64_t index, PlayerRecord& record) {
   PlayerRecord::Bytes bytes{};
-  while (in.read(reinterpret_cast<char*>(bytes.data()), kRecordSize)) league.records.emplace_back(bytes);
-  league.trailing.assign(bytes.begin(), bytes.begin() + in.gcount());
-  if (in.bad()) throw FileError(path + ": cannot read: " + std::strerror(errno));
-  league.size = league.records.size() * kRecordSize + league.trailing.size();
-  return league;
+  if (readAtOffset(index * kRecordSize, bytes.data(), kRecordSize) < kRecordSize) return false;
+  record = PlayerRecord(bytes);
+  return true;
+}
+
+std::vector<std::uint8_t> LeagueReader::trailing() {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(trailingSize()));
+  bytes.resize(readAtOffset(recordCount() * kRecordSize, bytes.data(), bytes.size()));
+  return bytes;
 }
 
 }  // namespace tav

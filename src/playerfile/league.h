@@ -1,5 +1,6 @@
 #pragma once
-// A whole league player file read into memory, for looking at it without editing.
+// A league player file read for looking at it without editing: record after record, a block
+// at a time, so that memory stays the same however large the file is.
 
 #include <cstdint>
 #include <string>
@@ -9,15 +10,46 @@
 
 namespace tav {
 
-struct League {
-  std::vector<PlayerRecord> records;
-  std::vector<std::uint8_t> trailing;  // a partial record after the last whole one
-  std::uintmax_t size = 0;
-};
+class LeagueReader {
+ public:
+  // Opens `path` for reading only, so that its modification time stays. Anything but a
+  // regular file is refused, since a device or a pipe could be read without end, and a
+  // FIFO is refused without waiting for a writer. Throws FileError saying why.
+  explicit LeagueReader(const std::string& path);
+  ~LeagueReader();
+  LeagueReader(const LeagueReader&) = delete;
+  LeagueReader& operator=(const LeagueReader&) = delete;
 
-// Reads a player file without opening it for writing, so that its modification time stays.
-// Anything but a regular file is refused, since a device or a pipe could be read without end.
-// Throws FileError saying why the file cannot be read.
-League readLeague(const std::string& path);
+  const std::string& path() const { return path_; }
+  std::uint64_t size() const { return size_; }  // in bytes, when the file was opened
+  // Whole records when the file was opened; the bytes after the last are trailing bytes.
+  std::uint64_t recordCount() const { return size_ / kRecordSize; }
+  std::uint64_t trailingSize() const { return size_ % kRecordSize; }
+
+  // Reads up to 160 bytes of the record at index(), fewer when the file now ends sooner
+  // (the rest of `buffer` keeps what it held); moves on only past a whole record.
+  std::size_t readNext(PlayerRecord& buffer);
+  // The next of the records counted at opening; false after the last one. Throws FileError
+  // when the file now ends before it: another program has shortened it meanwhile.
+  bool next(PlayerRecord& record);
+  std::uint64_t index() const { return index_; }  // the record that next() reads
+  void rewind();
+
+  // Record `index` on its own; false when the file no longer holds all of it.
+  bool readAt(std::uint64_t index, PlayerRecord& record);
+  // The bytes after the last record counted at opening, as the file holds them now.
+  std::vector<std::uint8_t> trailing();
+
+ private:
+  // Reads up to `count` bytes at `offset`, fewer only at the end of the file.
+  std::size_t readAtOffset(std::uint64_t offset, std::uint8_t* into, std::size_t count);
+
+  int fd_ = -1;
+  std::string path_;
+  std::uint64_t size_ = 0;
+  std::uint64_t index_ = 0;
+  std::vector<std::uint8_t> block_;  // the bytes from record blockStart_ on
+  std::uint64_t blockStart_ = 0;
+};
 
 }  // namespace tav

@@ -1,8 +1,11 @@
 #include "cli_harness.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <set>
@@ -20,7 +23,7 @@ CliResult runCli(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
-CliResult runCliProgram(const std::vector<std::string>& args) {
+CliResult runCliProgram(const std::vector<std::string>& args, const ProgramSetup& setup) {
   fixtures::TempDir dir;
   const auto outPath = dir / "stdout";
   const auto errPath = dir / "stderr";
@@ -31,17 +34,35 @@ CliResult runCliProgram(const std::vector<std::string>& args) {
   for (auto& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  int pipeEnds[2] = {-1, -1};
+  if (setup.output == ProgramSetup::Output::ClosedPipe) {
+    if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    ::close(pipeEnds[0]);  // nobody will read
+  }
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = -1;
+    switch (setup.output) {
+      case ProgramSetup::Output::Caught: out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600); break;
+      case ProgramSetup::Output::DevFull: out = ::open("/dev/full", O_WRONLY); break;
+      case ProgramSetup::Output::ClosedPipe: out = pipeEnds[1]; break;
+    }
     int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0) ::_exit(127);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    // As a shell starts it, whatever the test runner ignores.
+    ::signal(SIGPIPE, SIG_DFL);
+    if (setup.addressSpace) {
+      const rlimit limit{setup.addressSpace, setup.addressSpace};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    }
+    ::alarm(10);  // kept across exec: a program that hangs ends instead of the tests
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
+  if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
   int status = 0;
   ::waitpid(pid, &status, 0);
   auto slurp = [](const std::filesystem::path& p) {
@@ -50,7 +71,8 @@ CliResult runCliProgram(const std::vector<std::string>& args) {
     s << in.rdbuf();
     return s.str();
   };
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outPath), slurp(errPath)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outPath), slurp(errPath),
+          WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
 Json parseJson(const std::string& text) {

@@ -2,6 +2,7 @@
 // Runs tavrolin-cli's commands in the test process, or the real executable where main and
 // the process around it matter, and reads the JSON it prints.
 
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -10,15 +11,24 @@
 namespace tav::test {
 
 struct CliResult {
-  int status = -1;
+  int status = -1;  // -1 when the program did not exit but was killed
   std::string out;
   std::string err;
+  int signal = 0;  // the signal that killed it
 };
 
 // The commands as main runs them, with standard output and error caught in strings.
 CliResult runCli(const std::vector<std::string>& args);
-// The built tavrolin-cli as a child process.
-CliResult runCliProgram(const std::vector<std::string>& args);
+
+// How the child process runs.
+struct ProgramSetup {
+  // Where its standard output goes: caught, /dev/full, or a pipe whose reader has gone.
+  enum class Output { Caught, DevFull, ClosedPipe };
+  Output output = Output::Caught;
+  std::uint64_t addressSpace = 0;  // a limit on its memory (RLIMIT_AS) in bytes; 0: none
+};
+// The built tavrolin-cli as a child process. One that hangs is killed after 10 seconds.
+CliResult runCliProgram(const std::vector<std::string>& args, const ProgramSetup& setup = {});
 
 // Ordered, so that tests can check the order in which keys were written.
 using Json = nlohmann::ordered_json;

@@ -1,0 +1,143 @@
+// tavrolin-cli when its surroundings misbehave: files that cannot be read whole, FIFOs,
+// standard output that cannot be written, and leagues larger than the memory it may use.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "cli_test_support.h"
+
+namespace tav::test {
+namespace {
+
+using fixtures::makeRecord;
+using fixtures::readFile;
+
+std::vector<std::string> setSpeed(const std::string& path, const std::string& value) {
+  return {"set", path, "--record", "0", "--rating", "SPEED", "--value", value};
+}
+
+// ---- files that cannot be read whole ------------------------------------------------------
+
+// /proc/self/mem calls itself a regular file, yet reading its first page fails (nothing is
+// mapped at address 0): a read error as a failing disk gives one.
+TEST_F(CliFileTest, CsvThatCannotBeReadWholeIsAFileErrorAndWritesNothing) {
+  const auto path = league("player01.lge", fixtures::sampleLeague(3));
+  const auto bytes = readFile(path);
+  const auto when = mtime(path);
+  auto r = runCli({"import", path, "/proc/self/mem"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("/proc/self/mem: cannot read: "), std::string::npos) << r.err;
+  expectOneErrorLine(r);
+  expectUntouched(path, bytes, when);
+}
+
+TEST_F(CliFileTest, CsvLargerThanAnyLeaguesIsRefused) {
+  const auto path = league("player01.lge", fixtures::sampleLeague(3));
+  const auto bytes = readFile(path);
+  const auto csv = text("huge.csv", "record,SPEED\r\n0,60\r\n");
+  std::filesystem::resize_file(csv, (64u << 20) + 1);  // sparse: quick to make
+  auto r = runCli({"import", path, csv});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("huge.csv: is larger than 64 MiB"), std::string::npos) << r.err;
+  expectOneErrorLine(r);
+  EXPECT_EQ(readFile(path), bytes);
+}
+
+// Opening a FIFO for reading waits for a writer unless told not to.
+TEST_F(CliFileTest, EveryCommandRefusesAFifoWithoutWaiting) {
+  const auto good = league("player01.lge", fixtures::sampleLeague(3));
+  const auto csv = text("a.csv", "record,SPEED\r\n0,60\r\n");
+  const auto fifo = (dir / "player02.lge").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::vector<std::string>> cases{
+      {"info", fifo},
+      {"export", fifo},
+      {"rank", fifo, "--position", "QB", "--rating", "SPEED"},
+      {"diff", fifo, good},
+      {"diff", good, fifo},
+      {"import", fifo, csv},
+      {"import", good, fifo},
+      {"adjust", fifo, "--positions", "QB", "--dry-run"},
+      {"adjust", fifo, "--positions", "QB"},
+      setSpeed(fifo, "60"),
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2 % args.size()]);
+    auto r = runCliProgram(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(fifo + ": is not a regular file"), std::string::npos) << r.err;
+    expectOneErrorLine(r);
+  }
+}
+
+// ---- standard output that cannot be written -------------------------------------------------
+
+// A script that retries on 1 must not be told that a change which was made failed.
+TEST_F(CliFileTest, AReportLostAfterAChangeExitsFour) {
+  const std::vector<PlayerRecord> recs{makeRecord(0, 4), makeRecord(1, 4)};
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;  // "@" stands for the league
+    int status;
+    bool changes;
+  };
+  const std::vector<Case> cases{
+      {"set", setSpeed("@", "61"), 4, true},
+      {"adjust", {"adjust", "@", "--positions", "QB", "--speed", "3"}, 4, true},
+      {"adjust json", {"adjust", "@", "--positions", "QB", "--speed", "3", "--format", "json"}, 4, true},
+      {"import", {"import", "@", "@csv"}, 4, true},
+      {"set to the value it has", setSpeed("@", "50"), 1, false},
+      {"adjust dry run", {"adjust", "@", "--positions", "QB", "--speed", "3", "--dry-run"}, 1, false},
+      {"info", {"info", "@"}, 1, false},
+  };
+  for (const auto output : {ProgramSetup::Output::DevFull, ProgramSetup::Output::ClosedPipe}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name + (output == ProgramSetup::Output::DevFull ? " > /dev/full" : " | closed pipe"));
+      const auto path = league("player01.lge", recs);
+      const auto bytes = readFile(path);
+      const auto csv = text("a.csv", "record,SPEED\r\n1,70\r\n");
+      auto args = c.args;
+      for (auto& a : args) a = a == "@" ? path : a == "@csv" ? csv : a;
+      auto r = runCliProgram(args, {output});
+      EXPECT_EQ(r.signal, 0) << "killed by signal " << r.signal;
+      EXPECT_EQ(r.status, c.status) << r.err;
+      expectOneErrorLine(r);
+      if (c.status == 4) {
+        EXPECT_NE(r.err.find(path + ": the change was written but its report could not be"), std::string::npos) << r.err;
+      }
+      EXPECT_EQ(readFile(path) != bytes, c.changes);
+    }
+  }
+}
+
+// ---- leagues larger than the memory the program may use -------------------------------------
+
+// A sparse league twice the address space the program gets: today's machines hold the
+// whole of a real league easily, but a command must not need to.
+TEST_F(CliFileTest, CommandsReadALeagueLargerThanTheirMemory) {
+  constexpr std::uint64_t kLimit = 64u << 20;
+  const auto big = (dir / "player01.lge").string();
+  fixtures::writeFile(big, fixtures::leagueBytes({makeRecord(0, 4)}));
+  std::filesystem::resize_file(big, 2 * kLimit + 7);  // records of zeros: centres, not rankable
+  const std::uint64_t records = 2 * kLimit / kRecordSize;
+  const auto csv = text("a.csv", "record,SPEED\r\n0,61\r\n");
+  struct Case { std::vector<std::string> args; std::string lastLine; };
+  const std::vector<Case> cases{
+      {{"adjust", big, "--positions", "QB", "--dry-run"}, "1 player would be edited"},
+      {{"adjust", big, "--positions", "QB", "--speed", "1"}, "1 player edited"},
+      {{"import", big, csv, "--dry-run"}, "1 rating would change (dry run, nothing written)"},
+      {{"diff", big, big}, "no differences"},
+      {{"info", big}, "  slot 19 (SLOT19): " + std::to_string(records - 1) + " ratings outside 20..99"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    auto r = runCliProgram(c.args, {.addressSpace = kLimit});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto end = r.out.rfind('\n', r.out.size() - 2) + 1;
+    EXPECT_EQ(r.out.substr(end), c.lastLine + "\n");
+  }
+  EXPECT_EQ(std::filesystem::file_size(big), 2 * kLimit + 7);
+}
+
+}  // namespace
+}  // namespace tav::test
