@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <numeric>
+
 #include "cli_test_support.h"
 
 namespace tav::test {
@@ -137,6 +139,26 @@ TEST_F(CliFileTest, CommandsReadALeagueLargerThanTheirMemory) {
     EXPECT_EQ(r.out.substr(end), c.lastLine + "\n");
   }
   EXPECT_EQ(std::filesystem::file_size(big), 2 * kLimit + 7);
+}
+
+// Past a few thousand edited players a report waits in a temporary file until the pass ends.
+TEST_F(CliFileTest, LongReportsComeOutWholeAndInOrder) {
+  std::vector<PlayerRecord> recs;
+  for (std::uint16_t i = 0; i < 5000; ++i) recs.push_back(makeRecord(i, 4));
+  const auto path = league("player01.lge", recs), copy = league("player02.lge", recs);
+  auto r = runCli({"adjust", path, "--positions", "QB", "--speed", "1", "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json j = parseJson(r.out);
+  std::vector<std::size_t> listed;
+  for (const auto& c : j.at("changes")) listed.push_back(c.at("record").get<std::size_t>());
+  std::vector<std::size_t> all(recs.size());
+  std::iota(all.begin(), all.end(), 0);
+  EXPECT_EQ(listed, all);
+
+  r = runCli({"diff", copy, path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5001);
+  EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1, 7), "  4999 ");
 }
 
 }  // namespace
