@@ -1,5 +1,6 @@
 // tavrolin-cli when its surroundings misbehave: files that cannot be read whole, FIFOs,
-// standard output that cannot be written, and leagues larger than the memory it may use.
+// numbers longer than a field, standard output that cannot be written, and leagues larger
+// than the memory it may use.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -69,6 +70,37 @@ TEST_F(CliFileTest, EveryCommandRefusesAFifoWithoutWaiting) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(fifo + ": is not a regular file"), std::string::npos) << r.err;
     expectOneErrorLine(r);
+  }
+}
+
+// ---- numbers longer than a field ------------------------------------------------------------
+
+// Cut to the field's length, each of these would be a valid number of another meaning.
+TEST_F(CliFileTest, NumbersLongerThanAFieldAreRefusedNamingWhereTheyStand) {
+  const auto path = league("player01.lge", {makeRecord(0, 4), makeRecord(1, 0)});
+  const auto bytes = readFile(path);
+  const auto when = mtime(path);
+  const std::string zeros(70, '0');
+  auto csv = [&](const std::string& name, const std::string& record, const std::string& speed) {
+    return text(name, "record,SPEED\r\n" + record + "," + speed + "\r\n");
+  };
+  struct Case { std::vector<std::string> args; std::string names; };
+  const std::vector<Case> cases{
+      {{"set", path, "--record", zeros + "1", "--rating", "SPEED", "--value", "60"}, "--record"},
+      {setSpeed(path, zeros + "77"), "--value"},
+      {{"set", path, "--record", "0", "--rating", zeros + "5", "--value", "60"}, "--rating"},
+      {{"adjust", path, "--positions", zeros + "4"}, "--positions"},
+      {{"adjust", path, "--positions", "QB", "--speed", zeros + "5"}, "option --speed"},
+      {{"import", path, csv("a.csv", zeros + "1", "60")}, "row 2, column record"},
+      {{"import", path, csv("b.csv", "0", zeros + "77")}, "row 2, column SPEED"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names);
+    auto r = runCli(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+    expectOneErrorLine(r);
+    expectUntouched(path, bytes, when);
   }
 }
 
