@@ -6,7 +6,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "common/regular_file.h"
+#include "playerfile/regular_file.h"
 
 namespace tav {
 namespace {

@@ -1,7 +1,5 @@
 #include "cli/cli.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <functional>
 #include <new>
@@ -10,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "playerfile/player_file.h"
+#include "playerfile/system_calls.h"
 
 #ifndef TAVROLIN_VERSION
 #define TAVROLIN_VERSION "unknown"
@@ -114,7 +113,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     out.flush();
     // Some file systems report a failed write only when the file is closed.
-    const bool complete = out && (outFd < 0 || ::close(outFd) == 0);
+    const bool complete = out && (outFd < 0 || systemCalls().close(outFd) == 0);
     if (!complete) {
       // Exit 1 would tell a script to try again, and so to change the league a second time.
       if (wrote) throw CliError(kExitReportLost, written + ": " + kReportLostText + " (standard output cannot be written)");

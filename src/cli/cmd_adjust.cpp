@@ -12,7 +12,6 @@
 #include "cli/league.h"
 #include "cli/output.h"
 #include "cli/rating_changes.h"
-#include "cli/spool.h"
 
 namespace tav::cli {
 namespace {
@@ -98,16 +97,13 @@ class RecordingFile {
     if (record == last_ || !reportLost.empty()) return;
     // The pass goes on without its report rather than stop half done.
     try {
-      const RecordPair pair{next_ - 1, last_, record};
-      edits.push(pair);
-      forEachRatingChange(pair, [&](const RatingChange&) { ++changeCount; });
+      edits.push({next_ - 1, last_, record});
     } catch (const FileError& e) {
       reportLost = e.what();
     }
   }
 
-  Spool<RecordPair> edits;
-  std::uint64_t changeCount = 0;
+  Edits edits;
   std::uint32_t notReached = 0;  // records counted but not read: the file was shortened
   bool wrote = false;
   std::string reportLost;  // why the report could not be kept
@@ -153,16 +149,12 @@ bool runAdjust(const ParsedArgs& args, std::ostream& out) {
     fileError(recorder.reportLost);
   }
 
-  const auto forEachChange = [&](const ChangeSink& f) {
-    recorder.edits.forEach(
-        [&](const RecordPair& p) { forEachRatingChange(p, [&](const RatingChange& c) { f(c, p.before); }); });
-  };
   if (format == "json") {
     JsonWriter json(out);
     json.beginObject();
     json.key("players_edited").value(edited);
     json.key("changes").beginArray();
-    forEachChange([&](const RatingChange& c, const PlayerRecord&) {
+    forEachChange(recorder.edits, [&](const RatingChange& c, const PlayerRecord&) {
       json.beginObject();
       json.key("record").value(static_cast<std::int64_t>(c.record));
       json.key("slot").value(c.slot);
@@ -173,13 +165,12 @@ bool runAdjust(const ParsedArgs& args, std::ostream& out) {
     json.endArray();
     json.endObject();
   } else {
-    printRatingChanges(out, forEachChange, recorder.changeCount, dryRun);
+    printRatingChanges(out, recorder.edits, dryRun);
     out << edited << (edited == 1 ? " player " : " players ") << (dryRun ? "would be edited\n" : "edited\n");
   }
   // The players before the end were edited and stay so; the rest were never reached.
   if (recorder.notReached > 0)
-    fileError(path + ": the file was shortened during the pass: " + std::to_string(recorder.notReached) +
-              (recorder.notReached == 1 ? " record was" : " records were") + " not reached");
+    fileError(path + ": " + kShortenedText + ": " + notReachedText(recorder.notReached));
   return recorder.wrote;
 }
 

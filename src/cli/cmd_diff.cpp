@@ -36,7 +36,7 @@ bool runDiff(const ParsedArgs& args, std::ostream& out) {
   while (before.next(a) && after.next(b))
     if (a != b) pairs.push({static_cast<std::size_t>(before.index() - 1), a, b});
   // Slot -1: bytes outside the ratings differ. Names and position as the old copy has them.
-  const auto forEachChange = [&](const ChangeSink& f) {
+  const auto forEachDifference = [&](const ChangeSink& f) {
     pairs.forEach([&](const RecordPair& p) {
       if (!sameOutsideRatings(p.before, p.after)) f({p.record, -1, 0, 0}, p.before);
       forEachRatingChange(p, [&](const RatingChange& c) { f(c, p.before); });
@@ -56,13 +56,13 @@ bool runDiff(const ParsedArgs& args, std::ostream& out) {
   };
   if (format == "csv") {
     writeCsvRow(out, {"record", "name1", "name2", "position", "rating", "old", "new"});
-    forEachChange([&](const RatingChange& d, const PlayerRecord& r) { writeCsvRow(out, cells(d, r)); });
+    forEachDifference([&](const RatingChange& d, const PlayerRecord& r) { writeCsvRow(out, cells(d, r)); });
     if (trailingDiffer) writeCsvRow(out, {"", "", "", "", trailingText, "", ""});
   } else if (format == "json") {
     JsonWriter json(out);
     json.beginObject();
     json.key("changes").beginArray();
-    forEachChange([&](const RatingChange& d, const PlayerRecord& r) {
+    forEachDifference([&](const RatingChange& d, const PlayerRecord& r) {
       if (d.slot < 0) return;
       json.beginObject();
       json.key("record").value(static_cast<std::int64_t>(d.record));
@@ -86,7 +86,7 @@ bool runDiff(const ParsedArgs& args, std::ostream& out) {
   } else {
     if (pairs.size() > 0)
       printTable(out, {"record", "name1", "name2", "position", "rating", "old", "new"}, [&](const RowSink& row) {
-        forEachChange([&](const RatingChange& d, const PlayerRecord& r) { row(cells(d, r)); });
+        forEachDifference([&](const RatingChange& d, const PlayerRecord& r) { row(cells(d, r)); });
       });
     if (trailingDiffer) out << trailingText << '\n';
     if (pairs.size() == 0 && !trailingDiffer) out << "no differences\n";

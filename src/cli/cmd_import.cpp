@@ -2,9 +2,10 @@
 // before the first byte is written, so that a bad row never leaves a league half done.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_set>
 
-#include "common/regular_file.h"
+#include "playerfile/regular_file.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/csv_reader.h"
@@ -60,6 +61,14 @@ bool runImport(const ParsedArgs& args, std::ostream& out) {
   const std::string& csvPath = args.operands[1];
   const bool dryRun = args.flag("dry-run");
   checkMayWrite(path, args.flag("yes") || dryRun);
+  // Held from the first read of the league to the last write, so that no other writer
+  // changes a record between its check and its writing.
+  PlayerFile file;
+  std::optional<PlayerFile::WriteLock> lock;
+  if (!dryRun) {
+    openForWriting(file, path);
+    lock.emplace(file);
+  }
   LeagueReader league(path);
   const std::string text = readCsv(csvPath);
   CsvReader csv(text, csvPath);
@@ -68,9 +77,8 @@ bool runImport(const ParsedArgs& args, std::ostream& out) {
   const Columns cols = mapHeader(header, csvPath);
   const auto columnNames = exportHeader();
 
-  std::vector<RatingChange> changes;
+  Edits edits;
   std::unordered_set<std::size_t> named;
-  PlayerRecord record;
   CsvRow row;
   for (int rowNumber = 2; csv.next(row); ++rowNumber) {
     // A blank line or a row of empty cells, as spreadsheets leave below the data, names no record.
@@ -84,33 +92,31 @@ bool runImport(const ParsedArgs& args, std::ostream& out) {
     const auto index = static_cast<std::size_t>(
         parseInteger(indexText, 0, static_cast<long long>(league.recordCount()) - 1, where + ", column record"));
     if (!named.insert(index).second) usageError(where + ", column record: record " + indexText + " appears twice");
-    if (!league.readAt(index, record))
+    RecordPair pair{index, {}, {}};
+    if (!league.readAt(index, pair.before))
       fileError(path + ": record " + std::to_string(index) + " is no longer in the file: it was shortened meanwhile");
+    pair.after = pair.before;
     // Only ratings are written back; any other cell must still say what the file holds,
     // which also catches a CSV taken from another league.
-    const auto expected = exportCells(record, index);
+    const auto expected = exportCells(pair.before, index);
     for (const auto& [k, c] : cols.fixed)
       if (row.fields[c] != expected[static_cast<std::size_t>(k)])
         usageError(where + ", column " + columnNames[static_cast<std::size_t>(k)] + ": \"" + row.fields[c] +
                    "\" differs from record " + indexText + " of " + path + " (\"" +
                    expected[static_cast<std::size_t>(k)] + "\"); import writes ratings only");
+    // A rating the cell gives as stored stays as it is, even outside 20..99.
     for (const auto& [slot, c] : cols.ratings) {
       const auto wanted = parseInteger(row.fields[c], 0, 255, where + ", column " + exportSlotName(slot));
-      if (wanted != record.rating(slot)) addHeldChange(changes, record, index, slot, static_cast<int>(wanted));
+      if (wanted != pair.before.rating(slot)) pair.after.setRating(slot, holdRating(wanted));
     }
+    if (pair.after != pair.before) edits.push(pair);
   }
-  std::sort(changes.begin(), changes.end());
-  if (!dryRun) writeRatingChanges(path, changes);
-  const auto withRecords = [&](const ChangeSink& f) {
-    PlayerRecord r;
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-      // Names and position as the file holds them now; only ratings were written.
-      if ((i == 0 || changes[i].record != changes[i - 1].record) && !league.readAt(changes[i].record, r)) r = {};
-      f(changes[i], r);
-    }
-  };
-  printRatingChanges(out, withRecords, changes.size(), dryRun);
-  return !dryRun && !changes.empty();
+  if (!dryRun) {
+    writeRatingChanges(file, edits);
+    file.close();  // reports a failure to close
+  }
+  printRatingChanges(out, edits, dryRun);
+  return !dryRun && edits.size() > 0;
 }
 
 }  // namespace tav::cli

@@ -10,33 +10,27 @@ void forEachRatingChange(const RecordPair& pair, const std::function<void(const 
     if (pair.before.rating(s) != pair.after.rating(s)) f({pair.record, s, pair.before.rating(s), pair.after.rating(s)});
 }
 
-void addHeldChange(std::vector<RatingChange>& changes, const PlayerRecord& record, std::size_t index, int slot,
-                   int wanted) {
-  const int held = holdRating(wanted);
-  if (held != record.rating(slot)) changes.push_back({index, slot, record.rating(slot), held});
+void forEachChange(const Edits& edits, const ChangeSink& f) {
+  edits.forEach([&](const RecordPair& p) { forEachRatingChange(p, [&](const RatingChange& c) { f(c, p.before); }); });
 }
 
-void writeRatingChanges(const std::string& path, const std::vector<RatingChange>& changes) {
-  if (changes.empty()) return;  // the file is not even opened for writing
-  PlayerFile file;
-  openForWriting(file, path);
-  const PlayerFile::WriteLock lock(file);
-  for (auto it = changes.begin(); it != changes.end();) {
+void writeRatingChanges(PlayerFile& file, const Edits& edits) {
+  edits.forEach([&](const RecordPair& p) {
     PlayerRecord buffer;
-    file.seekRecord(static_cast<std::int64_t>(it->record));
+    file.seekRecord(static_cast<std::int64_t>(p.record));
     file.readNext(buffer);
-    const std::size_t record = it->record;
-    for (; it != changes.end() && it->record == record; ++it) buffer.setRating(it->slot, it->newValue);
+    forEachRatingChange(p, [&](const RatingChange& c) { buffer.setRating(c.slot, c.newValue); });
     file.rewriteLast(buffer);
-  }
+  });
   file.rewind();
-  file.close();  // reports a failure to close
 }
 
-void printRatingChanges(std::ostream& out, const ChangeSource& changes, std::uint64_t count, bool dryRun) {
+void printRatingChanges(std::ostream& out, const Edits& edits, bool dryRun) {
+  std::uint64_t count = 0;
+  forEachChange(edits, [&](const RatingChange&, const PlayerRecord&) { ++count; });
   if (count > 0)
     printTable(out, {"record", "name", "position", "rating", "old", "new"}, [&](const RowSink& row) {
-      changes([&](const RatingChange& c, const PlayerRecord& r) {
+      forEachChange(edits, [&](const RatingChange& c, const PlayerRecord& r) {
         row({std::to_string(c.record), name1Utf8(r) + " " + name2Utf8(r), positionName(r), slotName(r, c.slot),
              std::to_string(c.oldValue), std::to_string(c.newValue)});
       });

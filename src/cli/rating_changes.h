@@ -1,14 +1,13 @@
 #pragma once
-// Rating changes that set, import and adjust report, and that set and import write one
-// byte each, through the file layer.
+// The records that import and adjust change, kept for their report, and the report itself;
+// import's writing of them through the file layer.
 
 #include <functional>
 #include <ostream>
 #include <string>
-#include <tuple>
-#include <vector>
 
 #include "cli/league.h"
+#include "cli/spool.h"
 
 namespace tav::cli {
 
@@ -17,7 +16,6 @@ struct RatingChange {
   int slot;
   int oldValue;
   int newValue;
-  bool operator<(const RatingChange& o) const { return std::tie(record, slot) < std::tie(o.record, o.slot); }
 };
 
 // One record as it was and as it is now, e.g. before and after the adjustment pass.
@@ -29,20 +27,17 @@ struct RecordPair {
 // Hands f the change of every rating that differs between the two, in slot order.
 void forEachRatingChange(const RecordPair& pair, const std::function<void(const RatingChange&)>& f);
 
-// Adds the change of `slot` to `wanted` (0..65535) held within 20..99, unless the byte holds
-// that already.
-void addHeldChange(std::vector<RatingChange>& changes, const PlayerRecord& record, std::size_t index, int slot,
-                   int wanted);
-
-// Rewrites each record named in `changes` (sorted by record) in place, changing only those bytes.
-void writeRatingChanges(const std::string& path, const std::vector<RatingChange>& changes);
-
-// Hands each change in order, with the record it belongs to as it was read, to the function
-// given; asked twice by printRatingChanges.
+// The records a command changes, in the order it came to them.
+using Edits = Spool<RecordPair>;
+// Hands f every rating change of the edits in order, with the record as it was.
 using ChangeSink = std::function<void(const RatingChange&, const PlayerRecord&)>;
-using ChangeSource = std::function<void(const ChangeSink&)>;
+void forEachChange(const Edits& edits, const ChangeSink& f);
+
+// Writes each edited record's changed ratings over the record as the file holds it now,
+// changing only those bytes. `file` is open for writing, under its write lock.
+void writeRatingChanges(PlayerFile& file, const Edits& edits);
 
 // The changes as a table and a closing count, worded for a dry run when nothing was written.
-void printRatingChanges(std::ostream& out, const ChangeSource& changes, std::uint64_t count, bool dryRun);
+void printRatingChanges(std::ostream& out, const Edits& edits, bool dryRun);
 
 }  // namespace tav::cli

@@ -1,13 +1,14 @@
 #include "playerfile/league.h"
 
-#include <unistd.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "common/regular_file.h"
 #include "playerfile/player_file.h"
+#include "playerfile/regular_file.h"
+#include "playerfile/system_calls.h"
 
 namespace tav {
 namespace {
@@ -16,19 +17,23 @@ constexpr std::size_t kBlockRecords = 1024;
 
 }  // namespace
 
+std::string notReachedText(std::uint64_t records) {
+  return std::to_string(records) + (records == 1 ? " record was" : " records were") + " not reached";
+}
+
 LeagueReader::LeagueReader(const std::string& path) : path_(path) {
   FileProblem problem;
-  fd_ = openRegularFile(path, size_, problem);
+  fd_ = openRegularFile(path, O_RDONLY, size_, problem);
   if (fd_ < 0) throw FileError(path + ": " + problem.describe("a player file"));
 }
 
 // Only read from: a failed close loses nothing that was asked of it.
-LeagueReader::~LeagueReader() { ::close(fd_); }
+LeagueReader::~LeagueReader() { systemCalls().close(fd_); }
 
 std::size_t LeagueReader::readAtOffset(std::uint64_t offset, std::uint8_t* into, std::size_t count) {
   std::size_t got = 0;
   while (got < count) {
-    const ssize_t n = ::pread(fd_, into + got, count - got, static_cast<off_t>(offset + got));
+    const ssize_t n = systemCalls().pread(fd_, into + got, count - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw FileError(path_ + ": cannot read: " + std::strerror(errno));
     if (n == 0) break;
@@ -58,8 +63,7 @@ std::size_t LeagueReader::readNext(PlayerRecord& buffer) {
 bool LeagueReader::next(PlayerRecord& record) {
   if (index_ >= recordCount()) return false;
   if (readNext(record) < kRecordSize)
-    throw FileError(path_ + ": " + std::to_string(recordCount() - index_) +
-                    " records were not reached: the file was shortened while it was read");
+    throw FileError(path_ + ": " + kShortenedText + ": " + notReachedText(recordCount() - index_));
   return true;
 }
 

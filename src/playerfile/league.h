@@ -10,6 +10,10 @@
 
 namespace tav {
 
+// How a reader says that another program shortened the league while it was read.
+inline constexpr const char* kShortenedText = "the file was shortened while it was read";
+std::string notReachedText(std::uint64_t records);  // "3 records were not reached"
+
 class LeagueReader {
  public:
   // Opens `path` for reading only, so that its modification time stays. Anything but a

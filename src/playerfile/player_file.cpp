@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "playerfile/regular_file.h"
 #include "playerfile/system_calls.h"
 
 namespace tav {
@@ -18,22 +19,18 @@ PlayerFile::~PlayerFile() {
 
 bool PlayerFile::open(const std::string& path, Access access) {
   close();
-  // No O_CREAT: a player file is only ever opened, never made. O_NONBLOCK keeps a pipe
-  // without a writer from holding the open up; it is refused below, and the flag cleared.
-  const int mode = access == Access::ReadOnly ? O_RDONLY : O_RDWR;
-  const int fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st{};
-  int err = 0;
-  if (systemCalls().fstat(fd, &st) != 0) {
-    err = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    err = EINVAL;
-  } else {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
+  // Opened without blocking, so that a pipe without a writer cannot hold the open up; such
+  // a file is refused, and for a regular one the flag is cleared.
+  std::uint64_t size = 0;
+  FileProblem problem;
+  const int fd = openRegularFile(path, access == Access::ReadOnly ? O_RDONLY : O_RDWR, size, problem);
+  if (fd < 0) {
+    errno = problem.error != 0 ? problem.error : EINVAL;
+    return false;
   }
-  if (err != 0) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int err = errno;
     systemCalls().close(fd);  // nothing was written through it
     errno = err;
     return false;

@@ -2,12 +2,16 @@
 // numbers longer than a field, standard output that cannot be written, and leagues larger
 // than the memory it may use.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <numeric>
+#include <sstream>
 
+#include "cli/cli.h"
 #include "cli_test_support.h"
+#include "playerfile/system_calls.h"
 
 namespace tav::test {
 namespace {
@@ -21,17 +25,61 @@ std::vector<std::string> setSpeed(const std::string& path, const std::string& va
 
 // ---- files that cannot be read whole ------------------------------------------------------
 
-// /proc/self/mem calls itself a regular file, yet reading its first page fails (nothing is
-// mapped at address 0): a read error as a failing disk gives one.
+// One system call fails on one file only, told by the path that its descriptor leads to.
+struct FailingOn : SystemCalls {
+  enum Call { Fstat, PreadPastTheFirstChunk, Close };
+  FailingOn(const std::string& path, Call call) : target(std::filesystem::canonical(path)), call(call) {}
+
+  bool onTarget(int fd) const {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec) == target;
+  }
+  int fstat(int fd, struct stat* st) override {
+    if (call == Fstat && onTarget(fd)) return errno = EIO, -1;
+    return SystemCalls::fstat(fd, st);
+  }
+  ssize_t pread(int fd, void* buf, std::size_t n, off_t at) override {
+    if (call == PreadPastTheFirstChunk && at > 0 && onTarget(fd)) return errno = EIO, -1;
+    return SystemCalls::pread(fd, buf, n, at);
+  }
+  int close(int fd) override {
+    const bool fail = call == Close && onTarget(fd);
+    const int result = SystemCalls::close(fd);
+    if (fail) return errno = EIO, -1;
+    return result;
+  }
+
+  std::filesystem::path target;
+  Call call;
+};
+
+// The CSV's rows past its first chunk would be lost to a read error, and the row cut in two
+// would import a rating that no one wrote; nothing is written instead.
 TEST_F(CliFileTest, CsvThatCannotBeReadWholeIsAFileErrorAndWritesNothing) {
-  const auto path = league("player01.lge", fixtures::sampleLeague(3));
+  const auto recs = fixtures::sampleLeague(1000, 3);
+  const auto path = league("player01.lge", recs);
   const auto bytes = readFile(path);
   const auto when = mtime(path);
-  auto r = runCli({"import", path, "/proc/self/mem"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("/proc/self/mem: cannot read: "), std::string::npos) << r.err;
-  expectOneErrorLine(r);
-  expectUntouched(path, bytes, when);
+  // An edit in the first row, which an import of the chunk that could be read would write.
+  std::string edited = runCli({"export", path}).out;
+  ASSERT_GT(edited.size(), 64u * 1024);
+  const auto rowEnd = edited.find("\r\n", edited.find("\r\n") + 2);
+  const auto cell = edited.rfind(',', rowEnd) + 1;
+  edited.replace(cell, rowEnd - cell, recs[0].rating(19) == 77 ? "78" : "77");
+  const auto csv = text("a.csv", edited);
+  struct Case { FailingOn::Call call; std::string message; };
+  for (const auto& c : {Case{FailingOn::PreadPastTheFirstChunk, "cannot read: Input/output error"},
+                        Case{FailingOn::Fstat, "cannot examine: Input/output error"},
+                        Case{FailingOn::Close, "cannot close: Input/output error"}}) {
+    SCOPED_TRACE(c.message);
+    FailingOn failing(csv, c.call);
+    SystemCallsOverride installed(failing);
+    auto r = runCli({"import", path, csv});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(csv + ": " + c.message), std::string::npos) << r.err;
+    expectOneErrorLine(r);
+    expectUntouched(path, bytes, when);
+  }
 }
 
 TEST_F(CliFileTest, CsvLargerThanAnyLeaguesIsRefused) {
@@ -144,6 +192,23 @@ TEST_F(CliFileTest, AReportLostAfterAChangeExitsFour) {
   }
 }
 
+// A failed close of standard output, as a network file system reports a full disk, is a
+// failed write of the report.
+TEST_F(CliFileTest, AFailedCloseOfStandardOutputIsAFailedWrite) {
+  const auto path = league("player01.lge", {makeRecord(0, 4)});
+  const auto report = (dir / "report.txt").string();
+  for (const auto& [value, status] : {std::pair{"61", 4}, {"61", 1}}) {  // changed, then as it is
+    SCOPED_TRACE(status);
+    const int fd = ::open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    FailingOn failing(report, FailingOn::Close);
+    SystemCallsOverride installed(failing);
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::run(setSpeed(path, value), out, err, fd), status) << err.str();
+    EXPECT_EQ(readFile(path)[kRatingOffset + 5], 61);
+  }
+}
+
 // ---- leagues larger than the memory the program may use -------------------------------------
 
 // A sparse league twice the address space the program gets: today's machines hold the
@@ -191,6 +256,53 @@ TEST_F(CliFileTest, LongReportsComeOutWholeAndInOrder) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5001);
   EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1, 7), "  4999 ");
+}
+
+// ---- a league shortened while it is read --------------------------------------------------
+
+// Another program cuts the league short when a read reaches record 1024, the second block
+// a reader takes, keeping 50 bytes of that record.
+struct ShortenedAtRecord1024 : SystemCalls {
+  explicit ShortenedAtRecord1024(std::string path) : path(std::move(path)) {}
+  ssize_t pread(int fd, void* buf, std::size_t n, off_t at) override {
+    if (!done && static_cast<std::uint64_t>(at) >= kCut) {
+      done = true;
+      std::filesystem::resize_file(path, kCut + 50);
+    }
+    return SystemCalls::pread(fd, buf, n, at);
+  }
+  static constexpr std::uint64_t kCut = 1024 * kRecordSize;
+  std::string path;
+  bool done = false;
+};
+
+// The records before the cut were edited (or read) and stay so; the command says how many it
+// never reached, and a script learns from the exit status that the pass did not end.
+TEST_F(CliFileTest, ALeagueShortenedWhileItIsReadIsReported) {
+  std::vector<PlayerRecord> recs;
+  for (std::uint16_t i = 0; i < 1500; ++i) recs.push_back(makeRecord(i, 4));
+  struct Case { std::vector<std::string> extra; std::string lastLine; bool edits; };
+  const std::vector<Case> cases{
+      {{"adjust", "--positions", "QB", "--speed", "1"}, "1024 players edited", true},
+      {{"adjust", "--positions", "QB", "--speed", "1", "--dry-run"}, "1024 players would be edited", false},
+      {{"export"}, "1023,1023,0,JOHN,SMITH,1,4,QUARTERBACK,50,50,50,50,50,50,50,50,50,50,50,50,50,50,50,50,50,50,50,50\r", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lastLine);
+    const auto path = league("player01.lge", recs);
+    auto args = c.extra;
+    args.insert(args.begin() + 1, path);
+    ShortenedAtRecord1024 other(path);
+    SystemCallsOverride installed(other);
+    auto r = runCli(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tavrolin-cli: " + path + ": the file was shortened while it was read: 476 records were not reached\n");
+    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), c.lastLine + "\n");
+    auto expected = fixtures::leagueBytes(recs);
+    expected.resize(ShortenedAtRecord1024::kCut + 50);
+    for (std::size_t i = 0; c.edits && i < 1024; ++i) expected[i * kRecordSize + kRatingOffset + 5] = 51;
+    EXPECT_EQ(readFile(path), expected);
+  }
 }
 
 }  // namespace

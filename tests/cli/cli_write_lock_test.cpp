@@ -76,16 +76,24 @@ TEST_F(CliWriters, AnotherWriterKeepsThemOutButNotTheReaders) {
 }
 
 TEST_F(CliWriters, FailedCloseIsReported) {
+  // The close that ends the writing fails, as a network file system reports a full disk.
   struct FailingClose : SystemCalls {
+    ssize_t pwrite(int fd, const void* buf, std::size_t n, off_t at) override {
+      wrote = true;
+      return SystemCalls::pwrite(fd, buf, n, at);
+    }
     int close(int fd) override {
-      SystemCalls::close(fd);
+      const int result = SystemCalls::close(fd);
+      if (!wrote) return result;
       errno = EIO;
       return -1;
     }
-  } failingClose;
+    bool wrote = false;
+  };
   for (const auto& args : writers()) {
     SCOPED_TRACE(args[0]);
     fixtures::writeFile(path, before);
+    FailingClose failingClose;
     SystemCallsOverride installed(failingClose);
     const auto r = runCli(args);
     EXPECT_EQ(r.status, 1);

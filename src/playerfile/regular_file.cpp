@@ -1,4 +1,4 @@
-#include "common/regular_file.h"
+#include "playerfile/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "playerfile/system_calls.h"
 
 namespace tav {
 
@@ -30,15 +32,16 @@ std::string FileProblem::describe(std::string_view expected) const {
   return {};
 }
 
-int openRegularFile(const std::string& path, std::uint64_t& size, FileProblem& problem) {
+int openRegularFile(const std::string& path, int access, std::uint64_t& size, FileProblem& problem) {
   problem = {};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  // No O_CREAT: nothing read this way is ever made.
+  const int fd = ::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     problem = {errno == ENOENT ? FileProblem::Missing : FileProblem::CannotOpen, errno};
     return -1;
   }
   struct stat st{};
-  if (::fstat(fd, &st) != 0) {
+  if (systemCalls().fstat(fd, &st) != 0) {
     problem = {FileProblem::CannotExamine, errno};
   } else if (S_ISDIR(st.st_mode)) {
     problem = {FileProblem::Directory};
@@ -46,7 +49,7 @@ int openRegularFile(const std::string& path, std::uint64_t& size, FileProblem& p
     problem = {FileProblem::NotRegular};
   }
   if (problem) {
-    ::close(fd);  // the problem found is the one to report
+    systemCalls().close(fd);  // the problem found is the one to report
     return -1;
   }
   size = static_cast<std::uint64_t>(st.st_size);
@@ -56,7 +59,7 @@ int openRegularFile(const std::string& path, std::uint64_t& size, FileProblem& p
 FileText readRegularFile(const std::string& path, std::uint64_t maxBytes) {
   FileText result;
   std::uint64_t size = 0;
-  const int fd = openRegularFile(path, size, result.problem);
+  const int fd = openRegularFile(path, O_RDONLY, size, result.problem);
   if (fd < 0) return result;
   auto fail = [&](FileProblem problem) {
     result.problem = problem;
@@ -71,7 +74,7 @@ FileText readRegularFile(const std::string& path, std::uint64_t maxBytes) {
     const std::size_t have = result.bytes.size();
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, maxBytes + 1 - have));
     result.bytes.resize(have + want);
-    const ssize_t n = ::read(fd, result.bytes.data() + have, want);
+    const ssize_t n = systemCalls().pread(fd, result.bytes.data() + have, want, static_cast<off_t>(have));
     if (n < 0 && errno == EINTR) {
       result.bytes.resize(have);
       continue;
@@ -84,7 +87,7 @@ FileText readRegularFile(const std::string& path, std::uint64_t maxBytes) {
     if (n == 0) break;
     if (result.bytes.size() > maxBytes) fail({FileProblem::TooLarge, 0, maxBytes});
   }
-  if (::close(fd) != 0 && !result.problem) fail({FileProblem::CannotClose, errno});
+  if (systemCalls().close(fd) != 0 && !result.problem) fail({FileProblem::CannotClose, errno});
   return result;
 }
 

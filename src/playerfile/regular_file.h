@@ -1,8 +1,9 @@
 #pragma once
-// Reading a file that has to be a regular one (a league, a CSV, the ini file). It is opened
-// without blocking, since a FIFO would wait for a writer, and checked on the descriptor it
-// opened rather than by its name beforehand, so that nothing can be swapped in between.
-// Every failure of open, fstat, read and close is reported as what it is.
+// Opening and reading a file that has to be a regular one (a league, a CSV, the ini file).
+// It is opened without blocking, since a FIFO would wait for a writer, and checked on the
+// descriptor it opened rather than by its name beforehand, so that nothing can be swapped
+// in between. Every failure of open, fstat, read and close is reported as what it is. The
+// calls on an opened descriptor go through the file layer's seam (system_calls.h).
 
 #include <cstdint>
 #include <string>
@@ -22,9 +23,10 @@ struct FileProblem {
   std::string describe(std::string_view expected) const;
 };
 
-// Opens `path` for reading. Returns the descriptor, with the file's size in `size`, when it
-// is a regular file; otherwise -1, and `problem` says why.
-int openRegularFile(const std::string& path, std::uint64_t& size, FileProblem& problem);
+// Opens `path` with `access` (O_RDONLY or O_RDWR; O_NONBLOCK stays set). Returns the
+// descriptor, with the file's size in `size`, when it is a regular file; otherwise -1, and
+// `problem` says why.
+int openRegularFile(const std::string& path, int access, std::uint64_t& size, FileProblem& problem);
 
 struct FileText {
   std::string bytes;
