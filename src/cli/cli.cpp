@@ -76,10 +76,10 @@ constexpr std::string_view kCommonHelp =
     "\nP: a position name (QUARTERBACK), its check-box label (QB) or its code 0..16, any case.\n"
     "Writing commands refuse a file whose name begins with \"T\" (a team file) and write\n"
     "DEFPLYRS.LGE only with --yes; both rules also apply to the file that a link leads to.\n"
-    "Exit status: 0 success; 1 a file cannot be opened, read or written (nothing was written\n"
-    "to the league, or a pass ended early); 2 bad usage or bad input; 3 is reserved for a\n"
-    "refused undo; 4 the league was changed but the report of it could not be written (do not\n"
-    "run the command again).\n";
+    "Exit status: 0 success; 1 a file cannot be opened, read or written, or the league was\n"
+    "shortened during a pass (records written before stay written); 2 bad usage or bad input;\n"
+    "3 is reserved for a refused undo; 4 the league was changed as asked but the report of it\n"
+    "could not be written (do not run the command again).\n";
 
 void printUsage(std::ostream& out) {
   out << "usage: tavrolin-cli COMMAND ...\n\n";

@@ -7,7 +7,6 @@
 #include "cli/output.h"
 
 namespace tav::cli {
-
 namespace {
 
 using TextSink = std::function<void(const std::string&)>;

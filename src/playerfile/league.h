@@ -24,7 +24,6 @@ class LeagueReader {
   LeagueReader(const LeagueReader&) = delete;
   LeagueReader& operator=(const LeagueReader&) = delete;
 
-  const std::string& path() const { return path_; }
   std::uint64_t size() const { return size_; }  // in bytes, when the file was opened
   // Whole records when the file was opened; the bytes after the last are trailing bytes.
   std::uint64_t recordCount() const { return size_ / kRecordSize; }
