@@ -20,7 +20,7 @@ test: build
 run:
 	@scripts/install-deps.sh --run
 	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) -j$(JOBS) --target tavrolin tavrolin-fixture
+	cmake --build $(BUILD) -j$(JOBS) --target tavrolin tavrolin-sample-league
 	scripts/run-demo.sh $(BUILD)
 
 bench: build

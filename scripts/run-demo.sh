@@ -7,14 +7,14 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-build}" && pwd)"
 demo="$root/demo"
-fixture="$build/tests/support/tavrolin-fixture"
+sample="$build/src/sample/tavrolin-sample-league"
 
 mkdir -p "$demo"
 # The demo's files are regenerated only when missing, so edits survive until deleted.
-[ -e "$demo/player01.lge" ] || "$fixture" "$demo/player01.lge" --players 300 --seed 1 --partial 40
-[ -e "$demo/player02.lge" ] || "$fixture" "$demo/player02.lge" --players 1000 --seed 4
-[ -e "$demo/TEAM01.LGE" ] || "$fixture" "$demo/TEAM01.LGE" --players 45 --seed 2
-[ -e "$demo/DEFPLYRS.LGE" ] || "$fixture" "$demo/DEFPLYRS.LGE" --players 200 --seed 3
+[ -e "$demo/player01.lge" ] || "$sample" "$demo/player01.lge" --players 300 --seed 1 --partial 40
+[ -e "$demo/player02.lge" ] || "$sample" "$demo/player02.lge" --players 1000 --seed 4
+[ -e "$demo/TEAM01.LGE" ] || "$sample" "$demo/TEAM01.LGE" --players 45 --seed 2
+[ -e "$demo/DEFPLYRS.LGE" ] || "$sample" "$demo/DEFPLYRS.LGE" --players 200 --seed 3
 
 cd "$demo"
 echo "Demo league files in $demo"

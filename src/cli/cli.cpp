@@ -10,10 +10,6 @@
 #include "playerfile/player_file.h"
 #include "playerfile/system_calls.h"
 
-#ifndef TAVROLIN_VERSION
-#define TAVROLIN_VERSION "unknown"
-#endif
-
 namespace tav::cli {
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Synthetic league player files for tests, benchmarks and the demo.
+// League player files for tests and benchmarks.
 
 #include <cstdint>
 #include <filesystem>
@@ -7,34 +7,25 @@
 #include <vector>
 
 #include "playerfile/player_record.h"
+#include "sample/sample_league.h"
 
 namespace tav::fixtures {
 
-// A record with number = index, the given names and position, status 0, rankable 1 and
-// every rating `rating`. Bytes that nothing interprets get a pattern of their own so that
-// a test notices when one of them changes.
-PlayerRecord makeRecord(std::uint16_t index, std::uint8_t position, const std::string& name1 = "JOHN",
-                        const std::string& name2 = "SMITH", std::uint8_t rating = 50);
+// The sample leagues' records and files, under the names the tests use.
+using sample::leagueBytes;
+using sample::makeRecord;
+using sample::sampleLeague;
+using sample::setByte;
+using sample::setName1Raw;
+using sample::setName2Raw;
+using sample::setNumber;
+using sample::setPosition;
+using sample::setRankable;
+using sample::setRatingRaw;
+using sample::setStatus;
+using sample::writeFile;
 
-// Any byte to any value, as another program may have written it.
-void setByte(PlayerRecord& r, std::size_t offset, std::uint8_t value);
-void setNumber(PlayerRecord& r, std::int16_t number);
-void setStatus(PlayerRecord& r, std::uint8_t status);
-void setRankable(PlayerRecord& r, std::uint8_t rankable);
-void setPosition(PlayerRecord& r, std::int8_t position);
-void setName1Raw(PlayerRecord& r, const std::string& bytes);  // up to 11 bytes, no terminator added when 11
-void setName2Raw(PlayerRecord& r, const std::string& bytes);  // up to 23 bytes
-void setRatingRaw(PlayerRecord& r, int slot, std::uint8_t value);  // any value 0..255
-
-// The file's bytes: the records back to back, then `trailing` (a partial record).
-std::vector<std::uint8_t> leagueBytes(const std::vector<PlayerRecord>& records,
-                                      const std::vector<std::uint8_t>& trailing = {});
-void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
-
-// A plausible league: every position, every roster status, some players not rankable,
-// some ratings and position bytes out of range. The same seed gives the same league.
-std::vector<PlayerRecord> sampleLeague(std::uint32_t count, std::uint32_t seed = 1);
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class TempDir {
