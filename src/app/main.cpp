@@ -1,14 +1,27 @@
+#include <QDir>
 #include <QIcon>
+#include <iostream>
 
-#include "ui/command_guard.h"
+#include "app/command_line.h"
 #include "app/tavrolin_app.h"
+#include "ui/command_guard.h"
 
 int main(int argc, char** argv) {
-  tav::ui::GuardedApplication qapp(argc, argv);
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/tavrolin.png")));
-  // The command line is not looked at: a file named there is neither opened nor remembered.
+  const tav::StartOptions options = tav::parseCommandLine({argv + 1, argv + argc}, std::cout, std::cerr);
+  if (options.exitStatus) return *options.exitStatus;
+
+  // Qt is shown none of the user's arguments, so that its own options take no effect.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  tav::ui::GuardedApplication qapp(qtArgc, qtArgv);
+  QGuiApplication::setDesktopFileName(QStringLiteral(TAVROLIN_APP_ID));
+  QIcon icon;
+  for (const QFileInfo& size : QDir(QStringLiteral(":/icon")).entryInfoList(QDir::Files)) icon.addFile(size.filePath());
+  QApplication::setWindowIcon(icon);
+
   tav::CTavrolinApp app;
   if (!app.InitInstance()) return 1;
+  if (options.playerFile) app.OpenPlayerFileFromCommandLine(*options.playerFile);
   const int rc = QApplication::exec();
   app.ExitInstance();
   return rc;

@@ -254,8 +254,11 @@ void CMainFrame::OnOpenPlayerFile() {
   request.mustExist = false;
   const auto chosen = ui::prompter().openFile(this, request);
   if (!chosen) return;
+  OpenPlayerFile(QFile::encodeName(*chosen).toStdString());
+}
 
-  const std::string path = QFile::encodeName(*chosen).toStdString();
+void CMainFrame::OpenPlayerFile(const std::string& path) {
+  CTavrolinDoc& doc = GetActiveDocument();
   OpenPrompts prompts;
   prompts.confirmDefaultFile = [this] {
     return ui::showMessage(this, QString::fromLatin1(kAskDefaultFileText.data(), kAskDefaultFileText.size()),

@@ -63,6 +63,9 @@ class CMainFrame : public QMainWindow {
   void InitialUpdate();
 
   void OnOpenPlayerFile();
+  // What File/Open does once a file is chosen (the file is not open yet): the same rules for
+  // the chooser's file and the one named on the command line.
+  void OpenPlayerFile(const std::string& path);
 
  signals:
   // The window is closing: the end of the program.

@@ -7,6 +7,7 @@
 
 #include "app/about_dlg.h"
 #include "app/main_frame.h"
+#include "ui/command_guard.h"
 #include "ui/dialog_colours.h"
 #include "ui/prompter.h"
 #include "playerfile/tavrolin_doc.h"
@@ -39,6 +40,13 @@ bool CTavrolinApp::InitInstance() {
   m_pMainFrame->move(0, 0);
   m_pMainFrame->show();
   return true;
+}
+
+void CTavrolinApp::OpenPlayerFileFromCommandLine(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  ui::runCommand(m_pMainFrame.get(), ui::CommandOrigin::Other,
+                 [&] { m_pMainFrame->OpenPlayerFile(ec ? path : full.string()); });
 }
 
 void CTavrolinApp::ExitInstance() {

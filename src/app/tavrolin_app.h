@@ -20,9 +20,11 @@ class CTavrolinApp : public QObject {
   explicit CTavrolinApp(std::filesystem::path ini = iniFilePath());
   ~CTavrolinApp() override;
 
-  // Colours, settings, the document and the shown main window. The command line is not
-  // looked at.
+  // Colours, settings, the document and the shown main window.
   bool InitInstance();
+  // The player file named on the command line, opened as File/Open opens a chosen one; the
+  // path may be relative to the current directory.
+  void OpenPlayerFileFromCommandLine(const std::string& path);
   // Writes the settings; done once, when the main window closes.
   void ExitInstance();
 

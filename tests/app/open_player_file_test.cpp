@@ -1,6 +1,8 @@
 // File/Open through the real menu: the chooser, the question before the league's default
-// file, the refusal of team files, a file that is not there, and Cancel.
+// file, the refusal of team files, a file that is not there, and Cancel; and the same rules
+// for a file named on the command line.
 
+#include <QDir>
 #include <QTest>
 
 #include "scripted_prompter.h"
@@ -18,28 +20,36 @@ const QString kTeam = QStringLiteral("Pick a playerxx.lge file not a teamxx.lge 
 class OpenPlayerFileTest : public QObject {
   Q_OBJECT
  private slots:
+  // Every row twice: chosen with File/Open, and named on the command line at start.
   void titleRules_data() {
+    QTest::addColumn<bool>("fromCommandLine");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("answer");  // MsgAnswer for the question, if one comes
     QTest::addColumn<bool>("open");
     QTest::addColumn<QString>("message");
     const int yes = int(ui::MsgAnswer::Yes), no = int(ui::MsgAnswer::No);
-    QTest::newRow("default file, Yes") << "DEFPLYRS.LGE" << yes << true << kAsk;
-    QTest::newRow("default file, No") << "DEFPLYRS.LGE" << no << false << kAsk;
-    QTest::newRow("default file in small letters") << "defplyrs.lge" << no << true << QString();
-    QTest::newRow("team file") << "TEAM01.LGE" << yes << false << kTeam;
-    QTest::newRow("just T") << "T.LGE" << yes << false << kTeam;
-    QTest::newRow("T before player") << "TPLAYERS.LGE" << yes << false << kTeam;
-    QTest::newRow("small t") << "team01.lge" << no << true << QString();
-    QTest::newRow("player file") << "player01.lge" << no << true << QString();
-    QTest::newRow("missing file") << "player99.lge" << no << false << QString();
-    // Links are judged by the file they lead to as well as by their own name.
-    QTest::newRow("link to a team file") << "player05.lge" << yes << false << kTeam;
-    QTest::newRow("link to the default file, Yes") << "player06.lge" << yes << true << kAsk;
-    QTest::newRow("link to the default file, No") << "player06.lge" << no << false << kAsk;
+    for (bool commandLine : {false, true}) {
+      const auto row = [commandLine](const char* what) -> QTestData& {
+        return QTest::addRow("%s, %s", commandLine ? "command line" : "File/Open", what) << commandLine;
+      };
+      row("default file, Yes") << "DEFPLYRS.LGE" << yes << true << kAsk;
+      row("default file, No") << "DEFPLYRS.LGE" << no << false << kAsk;
+      row("default file in small letters") << "defplyrs.lge" << no << true << QString();
+      row("team file") << "TEAM01.LGE" << yes << false << kTeam;
+      row("just T") << "T.LGE" << yes << false << kTeam;
+      row("T before player") << "TPLAYERS.LGE" << yes << false << kTeam;
+      row("small t") << "team01.lge" << no << true << QString();
+      row("player file") << "player01.lge" << no << true << QString();
+      row("missing file") << "player99.lge" << no << false << QString();
+      // Links are judged by the file they lead to as well as by their own name.
+      row("link to a team file") << "player05.lge" << yes << false << kTeam;
+      row("link to the default file, Yes") << "player06.lge" << yes << true << kAsk;
+      row("link to the default file, No") << "player06.lge" << no << false << kAsk;
+    }
   }
 
   void titleRules() {
+    QFETCH(bool, fromCommandLine);
     QFETCH(QString, name);
     QFETCH(int, answer);
     QFETCH(bool, open);
@@ -52,10 +62,13 @@ class OpenPlayerFileTest : public QObject {
     std::filesystem::create_symlink("TEAM01.LGE", s.config / "player05.lge");
     std::filesystem::create_symlink("DEFPLYRS.LGE", s.config / "player06.lge");
     const auto path = s.config / name.toStdString();
-    p.files = {QString::fromStdString(path.string())};
     p.answers = {ui::MsgAnswer(answer)};
-
-    QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
+    if (fromCommandLine) {
+      s.app->OpenPlayerFileFromCommandLine(path.string());
+    } else {
+      p.files = {QString::fromStdString(path.string())};
+      QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
+    }
     QCOMPARE(s.doc().IsFileOpen(), open);
     QCOMPARE(s.doc().GetPlayerFile().isOpen(), open);
     QCOMPARE(p.texts(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -75,6 +88,19 @@ class OpenPlayerFileTest : public QObject {
     QCOMPARE(s.app->GetSettings().recentFiles[1], std::string());
     if (std::filesystem::exists(path)) QCOMPARE(fixtures::readFile(path), bytes);
     else QVERIFY(!std::filesystem::exists(path));
+  }
+
+  void commandLineFileRelativeToCurrentFolder() {
+    Shell s;
+    test::ScriptedPrompter p;
+    fixtures::writeFile(s.config / "player01.lge", fixtures::leagueBytes(fixtures::sampleLeague(2)));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QString::fromStdString(s.config.path().string())));
+    s.app->OpenPlayerFileFromCommandLine("player01.lge");
+    QDir::setCurrent(before);
+    QVERIFY(s.doc().IsFileOpen());
+    // Held by its full path, as the chooser gives it, whatever the current folder becomes.
+    QCOMPARE(s.doc().GetPlayerFile().path(), (s.config / "player01.lge").string());
   }
 
   void cancelLeavesNoFileOpen() {
