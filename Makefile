@@ -1,9 +1,10 @@
 # make run: install what is missing, build, and start Tavrolin on a demo league.
 # make test: install what is missing, build, and run every test.
+# make package: install what is missing, build, and make a Debian package (build/tavrolin_*.deb).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test run bench clean
+.PHONY: all deps build test run package bench clean
 
 all: build
 
@@ -22,6 +23,12 @@ run:
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j$(JOBS) --target tavrolin tavrolin-sample-league
 	scripts/run-demo.sh $(BUILD)
+
+package:
+	@scripts/install-deps.sh --package
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j$(JOBS)
+	cd $(BUILD) && cpack
 
 bench: build
 	$(BUILD)/bench/tavrolin_bench

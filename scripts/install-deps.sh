@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libx11-dev
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   fonts-dejavu-core
+  # The tests check what is installed as a desktop and a packager would.
+  desktop-file-utils appstream shared-mime-info man-db bash-completion
 )
 # Starting the program on a machine without a display needs a virtual one.
 if [ "${1:-}" = "--run" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

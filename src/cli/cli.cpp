@@ -85,6 +85,16 @@ void printUsage(std::ostream& out) {
 
 }  // namespace
 
+std::vector<CommandOptions> acceptedCommandLine() {
+  std::vector<CommandOptions> accepted{{"", {"help", "version"}}};
+  for (const auto& c : commands()) {
+    CommandOptions& command = accepted.emplace_back(CommandOptions{std::string(c.syntax.name), {"help"}});
+    command.options.insert(command.options.end(), c.syntax.valueOptions.begin(), c.syntax.valueOptions.end());
+    command.options.insert(command.options.end(), c.syntax.flags.begin(), c.syntax.flags.end());
+  }
+  return accepted;
+}
+
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, int outFd) {
   try {
     bool wrote = false;

@@ -7,6 +7,15 @@
 
 namespace tav::cli {
 
+// What the parser accepts, for the manual page and the completion to be checked against:
+// the options that stand without a command first, under an empty name, then each command
+// with its long options (without "--", "help" among them).
+struct CommandOptions {
+  std::string name;
+  std::vector<std::string> options;
+};
+std::vector<CommandOptions> acceptedCommandLine();
+
 // Runs one command line (without the program name) and returns the exit status:
 // 0 success, 1 a file cannot be opened, read or written, 2 bad usage or bad input, 3 kept
 // for a refused undo, 4 the league was changed but the report of it could not be written.
