@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Tavrolin need, when missing.
+# Installs the Debian packages that building, testing, running and packaging Tavrolin need,
+# when missing.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,10 @@ packages=(
   # The tests check what is installed as a desktop and a packager would.
   desktop-file-utils appstream shared-mime-info man-db bash-completion
 )
+# A Debian package: dpkg-shlibdeps finds its dependencies, CPack needs file to find the programs.
+if [ "${1:-}" = "--package" ]; then
+  packages+=(dpkg-dev file)
+fi
 # Starting the program on a machine without a display needs a virtual one.
 if [ "${1:-}" = "--run" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   packages+=(xvfb xauth)
