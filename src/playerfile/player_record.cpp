@@ -154,6 +154,11 @@ void PlayerRecord::setRating(int slot, int value) {
   bytes_[kRatingOffset + static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(value);
 }
 
+void PlayerRecord::restoreRating(int slot, std::uint8_t value) {
+  checkSlot(slot);
+  bytes_[kRatingOffset + static_cast<std::size_t>(slot)] = value;
+}
+
 std::string nameToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

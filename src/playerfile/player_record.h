@@ -72,6 +72,9 @@ class PlayerRecord {
   // value must already lie within kRatingMin..kRatingMax; anything else is refused
   // with std::out_of_range so that no byte but a rating byte can ever change.
   void setRating(int slot, int value);
+  // Puts back a rating byte as it was stored before, whatever its value: what an undo
+  // writes. Still only a rating byte.
+  void restoreRating(int slot, std::uint8_t value);
 
   bool operator==(const PlayerRecord&) const = default;
 

@@ -32,6 +32,10 @@ int SystemCalls::fallocate(int fd, int mode, off_t offset, off_t length) {
 
 int SystemCalls::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 
+int SystemCalls::fdatasync(int fd) { return ::fdatasync(fd); }
+
+int SystemCalls::fsync(int fd) { return ::fsync(fd); }
+
 int SystemCalls::fcntl(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
 
 int SystemCalls::close(int fd) { return ::close(fd); }

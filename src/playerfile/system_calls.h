@@ -1,7 +1,8 @@
 #pragma once
 // The seam between the file layer and the operating system. Every call the file layer makes
-// on an open player file goes through systemCalls(), so that a test can make one of them
-// fail, come up short or race with another program, and see what the league is left as.
+// on an open player file, and the change history on its files, goes through systemCalls(),
+// so that a test can make one of them fail, come up short or race with another program,
+// and see what the league and its history are left as.
 //
 // Each member behaves as the system call of its name: the same arguments, the same result,
 // errno set on failure; the base class makes the real call. A test derives from SystemCalls,
@@ -35,6 +36,8 @@ class SystemCalls {
   virtual int fstat(int fd, struct stat* status);
   virtual int fallocate(int fd, int mode, off_t offset, off_t length);
   virtual int ftruncate(int fd, off_t length);
+  virtual int fdatasync(int fd);
+  virtual int fsync(int fd);
   // fcntl with a struct flock: the record-lock commands (F_OFD_SETLK and the like).
   virtual int fcntl(int fd, int command, struct flock* lock);
   virtual int close(int fd);

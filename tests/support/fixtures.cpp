@@ -23,4 +23,16 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+StateHome::StateHome() {
+  if (const char* old = std::getenv("XDG_STATE_HOME")) previous_ = old;
+  ::setenv("XDG_STATE_HOME", dir_.path().c_str(), 1);
+}
+
+StateHome::~StateHome() {
+  if (previous_)
+    ::setenv("XDG_STATE_HOME", previous_->c_str(), 1);
+  else
+    ::unsetenv("XDG_STATE_HOME");
+}
+
 }  // namespace tav::fixtures

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,23 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// XDG_STATE_HOME pointed at a fresh folder for the object's lifetime, so that the change
+// histories a test makes are its own and gone with it; put back as it was afterwards.
+class StateHome {
+ public:
+  StateHome();
+  ~StateHome();
+  StateHome(const StateHome&) = delete;
+  StateHome& operator=(const StateHome&) = delete;
+  const std::filesystem::path& path() const { return dir_.path(); }
+  // Where the histories are kept.
+  std::filesystem::path historyFolder() const { return dir_ / "tavrolin"; }
+
+ private:
+  TempDir dir_;
+  std::optional<std::string> previous_;
 };
 
 }  // namespace tav::fixtures

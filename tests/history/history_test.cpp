@@ -1,0 +1,337 @@
+// The change history: where it is kept and how it reads, what a crash or a full disk can
+// leave of it, its bounds, and what it refuses to trust.
+#include "history/history.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "fixtures.h"
+#include "playerfile/system_calls.h"
+
+namespace tav {
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = fixtures;
+using Json = nlohmann::json;
+
+std::vector<std::string> linesOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void appendText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
+// Skips forcing to the disk: the bounds take many appends, and what they test is not the disk.
+struct NoSync : SystemCalls {
+  int fdatasync(int) override { return 0; }
+  int fsync(int) override { return 0; }
+};
+
+ChangeAction adjustAction() {
+  ChangeAction a;
+  a.kind = "adjust";
+  a.positions = {"QB", "RB"};
+  a.amounts = {{"speed", 3}, {"tackling", -2}};
+  return a;
+}
+
+ChangeAction kindOnly(const std::string& kind) {
+  ChangeAction a;
+  a.kind = kind;
+  return a;
+}
+
+const std::vector<RatingChange> kSome{{2, 5, 50, 53}, {2, 13, 40, 38}, {7, 5, 60, 63}};
+
+class History : public ::testing::Test {
+ protected:
+  std::string league(const std::string& name) {
+    const fs::path p = leagues / name;
+    fx::writeFile(p, fx::leagueBytes({fx::makeRecord(0, 4)}));
+    return p.string();
+  }
+
+  fx::StateHome state;
+  fx::TempDir leagues;
+  std::string path = league("player01.lge");
+};
+
+TEST_F(History, OneLinePerChangeInTheStateFolderNamedByTheLeague) {
+  ChangeHistory history(path);
+  EXPECT_EQ(history.append(kSourceCli, adjustAction(), kSome), 1);
+  EXPECT_EQ(history.append(kSourceDesktop, kindOnly("typed-rating"), {{{0, 5, 50, 99}}}), 2);
+
+  EXPECT_EQ(history.path().parent_path(), state.historyFolder());
+  EXPECT_TRUE(std::regex_match(history.path().filename().string(), std::regex("[0-9a-f]{16}\\.jsonl")));
+  const auto lines = linesOf(history.path());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(Json::parse(lines[0]), Json::parse(R"({"tavrolin_history":1,"file":")" + fs::canonical(path).string() + "\"}"));
+  Json first = Json::parse(lines[1]);
+  EXPECT_TRUE(std::regex_match(first["time"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+  first.erase("time");
+  EXPECT_EQ(first, Json::parse(R"({"id":1,"source":"cli","action":"adjust","positions":["QB","RB"],
+                                   "amounts":{"speed":3,"tackling":-2},"players":2,"ratings":3,
+                                   "changes":[[2,5,50,53,13,40,38],[7,5,60,63]]})"));
+
+  const auto entries = history.read();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].changes, kSome);
+  EXPECT_EQ(entries[0].players(), 2u);
+  EXPECT_EQ(entries[0].describe(), "adjust QB,RB speed=3 tackling=-2");
+  EXPECT_EQ(entries[1].source, kSourceDesktop);
+  EXPECT_EQ(entries[1].describe(), "typed-rating");
+
+  // The league found again by another name for it; another league has its own.
+  fs::create_symlink(path, leagues / "link.lge");
+  EXPECT_EQ(ChangeHistory((leagues / "link.lge").string()).read().size(), 2u);
+  EXPECT_EQ(ChangeHistory(leagues.path().string() + "/./player01.lge").path(), history.path());
+  EXPECT_NE(ChangeHistory(league("player02.lge")).path(), history.path());
+}
+
+TEST_F(History, AnyCharacterOfAPathIsKept) {
+  for (const std::string name : {"a \"quoted\"\nline.lge", "caf\xe9 \\ back.lge", "t\xc3\xa9st.lge"}) {
+    SCOPED_TRACE(name);
+    ChangeHistory history(league(name));
+    history.append(kSourceCli, kindOnly("set"), kSome);
+    EXPECT_EQ(history.read().size(), 1u);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(state.historyFolder()), fs::directory_iterator()), 3);
+}
+
+TEST_F(History, ALastLineCutShortIsIgnoredAndReplaced) {
+  ChangeHistory history(path);
+  history.append(kSourceCli, kindOnly("set"), kSome);
+  const std::string whole = linesOf(history.path())[1];
+  appendText(history.path(), whole.substr(0, whole.size() / 2));  // a crash in the middle of the next line
+
+  EXPECT_EQ(history.read().size(), 1u);
+  EXPECT_EQ(history.append(kSourceCli, kindOnly("import"), kSome), 2);
+  const auto lines = linesOf(history.path());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(Json::parse(lines[2])["action"], "import");
+
+  // Cut short in its first line: no history yet.
+  fx::writeFile(history.path(), {'{', '"', 't'});
+  EXPECT_TRUE(history.read().empty());
+  EXPECT_EQ(history.append(kSourceCli, kindOnly("set"), kSome), 1);
+  EXPECT_EQ(history.read().size(), 1u);
+}
+
+TEST_F(History, RefusesAHistoryItCannotVouchFor) {
+  const std::string header = R"({"tavrolin_history":1,"file":")" + fs::canonical(path).string() + "\"}\n";
+  const std::string good = R"({"id":1,"time":"t","source":"cli","action":"set","players":1,"ratings":1,"changes":[[0,5,50,60]]})";
+  struct Case {
+    std::string name;
+    std::string content;
+    bool appendRefused;  // appending reads only the first line and the ids
+  };
+  const std::vector<Case> cases{
+      {"not a history", "hello\n", true},
+      {"another file's", R"({"tavrolin_history":1,"file":"/elsewhere/player01.lge"})" "\n", true},
+      {"another version", R"({"tavrolin_history":2,"file":")" + fs::canonical(path).string() + "\"}\n", true},
+      {"ids not counting up", header + good + "\n" + good + "\n", true},
+      {"a line that is no change", header + good + "\n" + "{\"id\":2,\"oops\n", false},
+      {"a change that changes nothing", header + R"({"id":1,"time":"t","source":"cli","action":"set","players":1,"ratings":1,"changes":[[0,5,50,50]]})" "\n", false},
+      {"counts that disagree", header + R"({"id":1,"time":"t","source":"cli","action":"set","players":1,"ratings":2,"changes":[[0,5,50,60]]})" "\n", false},
+      {"slots out of order", header + R"({"id":1,"time":"t","source":"cli","action":"set","players":1,"ratings":2,"changes":[[0,5,50,60,5,50,60]]})" "\n", false},
+      {"an unknown action", header + R"({"id":1,"time":"t","source":"cli","action":"erase","players":1,"ratings":1,"changes":[[0,5,50,60]]})" "\n", false},
+      {"an undo of nothing before it", header + R"({"id":1,"time":"t","source":"cli","action":"undo","undoes":1,"players":0,"ratings":0,"changes":[]})" "\n", false},
+  };
+  ChangeHistory history(path);
+  fs::create_directories(state.historyFolder());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fx::writeFile(history.path(), {c.content.begin(), c.content.end()});
+    try {
+      history.read();
+      ADD_FAILURE() << "read trusted it";
+    } catch (const HistoryError& e) {
+      EXPECT_NE(std::string(e.what()).find(history.path().string()), std::string::npos) << e.what();
+    }
+    if (c.appendRefused) {
+      EXPECT_THROW(history.append(kSourceCli, kindOnly("set"), kSome), HistoryError);
+      EXPECT_EQ(fx::readFile(history.path()), std::vector<std::uint8_t>(c.content.begin(), c.content.end()));
+    }
+  }
+  fs::remove(history.path());
+  fs::create_directory(history.path());
+  EXPECT_THROW(history.read(), HistoryError);
+}
+
+TEST_F(History, KeepsTheLatestThousandChanges) {
+  NoSync noSync;
+  SystemCallsOverride installed(noSync);
+  ChangeHistory history(path);
+  for (std::size_t i = 0; i < kKeptChanges + kChangeSlack; ++i) history.append(kSourceCli, kindOnly("set"), kSome);
+  auto entries = history.read();
+  ASSERT_EQ(entries.size(), kKeptChanges);
+  EXPECT_EQ(entries.front().id, 101);
+  EXPECT_EQ(linesOf(history.path()).size(), 1 + kKeptChanges + kChangeSlack) << "dropped in batches, not each time";
+
+  EXPECT_EQ(history.append(kSourceCli, kindOnly("set"), kSome), 1101);
+  entries = history.read();
+  ASSERT_EQ(entries.size(), kKeptChanges);
+  EXPECT_EQ(entries.front().id, 102);
+  EXPECT_EQ(linesOf(history.path()).size(), 1 + kKeptChanges);
+  EXPECT_FALSE(fs::exists(history.path().string() + ".new"));
+}
+
+// Every rating of the largest league, each far from where it went.
+std::vector<RatingChange> everyRating(std::uint32_t players) {
+  std::vector<RatingChange> all;
+  for (std::uint32_t r = 0; r < players; ++r)
+    for (std::uint8_t s = 0; s < kRatingCount; ++s) all.push_back({r, s, static_cast<std::uint8_t>(200 + s), 20});
+  return all;
+}
+
+TEST_F(History, TheLargestChangeFitsAndPushesOlderOnesOutWhole) {
+  ChangeHistory history(path);
+  history.append(kSourceCli, kindOnly("set"), kSome);
+  const auto largest = everyRating(32767);
+  history.append(kSourceCli, adjustAction(), largest);
+  const auto size = fs::file_size(history.path());
+  EXPECT_LT(size, kMaxHistoryBytes);
+  RecordProperty("largest_change_bytes", std::to_string(size));
+  EXPECT_EQ(history.read().size(), 2u);
+
+  EXPECT_EQ(history.append(kSourceCli, kindOnly("import"), largest), 3);
+  EXPECT_LE(fs::file_size(history.path()), kMaxHistoryBytes);
+  const auto lines = linesOf(history.path());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(Json::parse(lines[1])["id"], 3);
+
+  // More than a history may hold is refused, and the history is left as it was.
+  const auto before = fx::readFile(history.path());
+  EXPECT_THROW(history.append(kSourceCli, adjustAction(), everyRating(50000)), HistoryError);
+  EXPECT_EQ(fx::readFile(history.path()), before);
+  ChangeList tooMany;
+  for (std::size_t i = 0; i <= kMaxListedChanges; ++i) tooMany.add({static_cast<std::uint32_t>(i), 0, 50, 60});
+  EXPECT_FALSE(tooMany.complete());
+  EXPECT_THROW(RecordInHistory(path, kSourceCli, adjustAction())(tooMany), HistoryError);
+  EXPECT_EQ(fx::readFile(history.path()), before);
+}
+
+TEST_F(History, AFolderThatCannotBeMadeStopsTheChangeOrIsReported) {
+  fx::writeFile(state.path() / "file", {'x'});
+  ::setenv("XDG_STATE_HOME", (state.path() / "file").c_str(), 1);
+  ChangeList one;
+  one.add({0, 5, 50, 60});
+
+  try {
+    RecordInHistory(path, kSourceCli, kindOnly("set"))(one);
+    ADD_FAILURE() << "recorded nowhere";
+  } catch (const HistoryError& e) {
+    EXPECT_NE(std::string(e.what()).find("Not a directory"), std::string::npos) << e.what();
+  }
+  std::vector<std::string> told;
+  RecordInHistory(path, kSourceDesktop, kindOnly("typed-rating"),
+                  [&told](const HistoryError& e) { told.push_back(e.what()); })(one);
+  EXPECT_EQ(told.size(), 1u);
+  // Nothing changed, nothing to record, nothing to report.
+  RecordInHistory(path, kSourceCli, kindOnly("set"))(ChangeList{});
+}
+
+// A disk that fills up just as the history is forced to it.
+struct FullAtSync : SystemCalls {
+  int fdatasync(int) override {
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
+TEST_F(History, AChangeTheDiskCannotTakeLeavesNoTrace) {
+  ChangeHistory history(path);
+  {
+    FullAtSync full;
+    SystemCallsOverride installed(full);
+    EXPECT_THROW(history.append(kSourceCli, kindOnly("set"), kSome), HistoryError);
+  }
+  EXPECT_TRUE(history.read().empty());
+  EXPECT_TRUE(fs::is_empty(state.historyFolder())) << "no history file, no temporary one";
+
+  history.append(kSourceCli, kindOnly("set"), kSome);
+  const auto before = fx::readFile(history.path());
+  {
+    FullAtSync full;
+    SystemCallsOverride installed(full);
+    EXPECT_THROW(history.append(kSourceCli, kindOnly("import"), kSome), HistoryError);
+  }
+  EXPECT_EQ(fx::readFile(history.path()), before) << "the appended line is taken back";
+}
+
+// A small file system of its own, filled up. Mounting takes root; without it the injected
+// fault above stands in for a full disk.
+class SmallTmpfs : public History {
+ protected:
+  void SetUp() override {
+    if (::mount("tmpfs", mountPoint.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "): the injected full disk stands in";
+    mounted = true;
+    ::setenv("XDG_STATE_HOME", mountPoint.path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (mounted) ::umount2(mountPoint.path().c_str(), MNT_DETACH);
+  }
+  void fill() {
+    std::ofstream filler(mountPoint / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+  }
+  fx::TempDir mountPoint;
+  bool mounted = false;
+};
+
+TEST_F(SmallTmpfs, AFullDiskRefusesTheChangeAndKeepsWhatWasThere) {
+  ChangeHistory history(path);
+  history.append(kSourceCli, kindOnly("set"), kSome);
+  const auto before = fx::readFile(history.path());
+  fill();
+  try {
+    history.append(kSourceCli, adjustAction(), everyRating(100));
+    ADD_FAILURE() << "a full disk took the change";
+  } catch (const HistoryError& e) {
+    EXPECT_NE(std::string(e.what()).find("No space left"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(fx::readFile(history.path()), before);
+  EXPECT_EQ(history.read().size(), 1u);
+}
+
+TEST(UndoneChanges, AnUndoCountsWhileItIsNotUndoneItself) {
+  const auto change = [](std::int64_t id, std::int64_t undoes = 0) {
+    HistoryEntry e;
+    e.id = id;
+    e.action.kind = undoes ? kUndoKind : "adjust";
+    e.action.undoes = undoes;
+    return e;
+  };
+  struct Case {
+    std::string name;
+    std::vector<HistoryEntry> entries;
+    std::set<std::int64_t> undone;
+  };
+  const std::vector<Case> cases{
+      {"no undo", {change(1), change(2)}, {}},
+      {"undone", {change(1), change(2, 1)}, {1}},
+      {"redone", {change(1), change(2, 1), change(3, 2)}, {2}},
+      {"undone again", {change(1), change(2, 1), change(3, 2), change(4, 3)}, {1, 3}},
+      {"undone, redone, undone anew", {change(1), change(2, 1), change(3, 2), change(4, 1)}, {1, 2}},
+      {"an older change undone past a newer one", {change(1), change(2), change(3, 1)}, {1}},
+      {"the undone change no longer kept", {change(5, 4), change(6, 5)}, {5}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UndoneChanges(c.entries), c.undone) << c.name;
+}
+
+}  // namespace
+}  // namespace tav
