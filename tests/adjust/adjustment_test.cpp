@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,12 @@ PositionFlags flagsOf(const std::vector<int>& ticked) {
   return f;
 }
 
+PlayerRecord recordAt(const Bytes& file, std::size_t index) {
+  PlayerRecord::Bytes bytes;
+  std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(index * kRecordSize), kRecordSize, bytes.begin());
+  return PlayerRecord(bytes);
+}
+
 class AdjustmentPass : public ::testing::TestWithParam<PassCase> {};
 
 TEST_P(AdjustmentPass, GivesTheIndependentResultPassAfterPass) {
@@ -64,12 +73,26 @@ TEST_P(AdjustmentPass, GivesTheIndependentResultPassAfterPass) {
   ASSERT_TRUE(file.open(path.string()));
   Bytes expected = original;
   for (int pass = 1; pass <= 3; ++pass) {
+    const Bytes before = expected;
     const std::int64_t count = test::expectedPass(expected, c.ticked, c.typed);
-    EXPECT_EQ(RunAdjustmentPass(file, flagsOf(c.ticked), amountsOf(c.typed)), count) << "pass " << pass;
+    // The second pass hands its changes over first, as when a history is kept.
+    std::optional<ChangeList> handed;
+    BeforeWrite hand;
+    if (pass == 2) hand = [&](const ChangeList& changes) { handed = changes; };
+    EXPECT_EQ(RunAdjustmentPass(file, flagsOf(c.ticked), amountsOf(c.typed), hand), count) << "pass " << pass;
     EXPECT_EQ(file.tell(), 0) << "the pass leaves the file at its start";
     const Bytes now = fx::readFile(path);
     ASSERT_EQ(now, expected) << "pass " << pass;
     EXPECT_EQ(test::differenceOutsideRatings(original, now), "");
+    if (pass == 2) {
+      ChangeList differences;
+      for (std::size_t r = 0; r < before.size() / kRecordSize; ++r)
+        differences.addRecord(static_cast<std::uint32_t>(r), recordAt(before, r), recordAt(now, r));
+      EXPECT_EQ(handed.has_value(), !differences.empty()) << "handed over when, and only when, a rating changes";
+      if (handed) {
+        EXPECT_EQ(handed->changes(), differences.changes());
+      }
+    }
   }
 }
 
@@ -202,6 +225,70 @@ TEST(AdjustmentPassLock, HeldFromTheFirstReadToTheLastWriteAndNoLonger) {
 
   EXPECT_THROW(RunAdjustmentPass(file, flagsOf(test::allCheckBoxes()), amountsOf(typed)), FileError);
   EXPECT_EQ(fx::readFile(path), once) << "kept out, the pass writes nothing";
+  EXPECT_EQ(file.tell(), 0);
+}
+
+// The player file with another program's doings at the n-th read (counting from 1).
+struct FileWithDoings {
+  PlayerFile& file;
+  std::function<void(std::uint32_t read)> doing;
+  std::uint32_t reads = 0;
+
+  bool isOpen() const { return file.isOpen(); }
+  void rewind() { file.rewind(); }
+  std::uint32_t recordCount() const { return file.recordCount(); }
+  std::size_t readNext(PlayerRecord& r) {
+    doing(++reads);
+    return file.readNext(r);
+  }
+  void rewriteLast(const PlayerRecord& r) { file.rewriteLast(r); }
+};
+
+TEST_F(ShortenedFile, ChangesHandedOverFirstFollowTheSameRulesForAFailure) {
+  const PositionFlags flags = flagsOf(test::allCheckBoxes());
+  const Amounts amounts = amountsOf(typed);
+  std::vector<ChangeList> handed;
+  const BeforeWrite hand = [&](const ChangeList& c) { handed.push_back(c); };
+  const auto changedRecords = [&] {
+    std::set<std::uint32_t> records;
+    for (const RatingChange& c : handed.at(0).changes()) records.insert(c.record);
+    return records;
+  };
+
+  // The first reading fails at record 6: records 1..5 are written all the same, and they
+  // are all that was handed over.
+  FileWithDoings failingRead{file, [](std::uint32_t read) {
+                               if (read == 6) throw FileError("cannot read");
+                             }};
+  EXPECT_THROW(RunAdjustmentPassOver(failingRead, flags, amounts, hand), FileError);
+  EXPECT_EQ(fx::readFile(path), firstEdited(5, original.size()));
+  EXPECT_EQ(changedRecords(), (std::set<std::uint32_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(file.tell(), 0);
+
+  // Another program writes record 3 between the two readings: the pass stops before it.
+  fx::writeFile(path, original);
+  handed.clear();
+  FileWithDoings writer{file, [&](std::uint32_t read) {
+                          if (read != 17 + 3) return;
+                          PlayerFile other;
+                          ASSERT_TRUE(other.open(path.string()));
+                          PlayerRecord r;
+                          other.seekRecord(2);
+                          other.readNext(r);
+                          r.setRating(0, 77);
+                          other.rewriteLast(r);
+                        }};
+  EXPECT_THROW(RunAdjustmentPassOver(writer, flags, amounts, hand), FileError);
+  Bytes expected = firstEdited(2, original.size());
+  expected[2 * kRecordSize + kRatingOffset] = 77;
+  EXPECT_EQ(fx::readFile(path), expected);
+  EXPECT_EQ(changedRecords().size(), 17u);
+
+  // Refused before the first write: nothing is written.
+  fx::writeFile(path, original);
+  EXPECT_THROW(RunAdjustmentPass(file, flags, amounts, [](const ChangeList&) { throw std::runtime_error("no"); }),
+               std::runtime_error);
+  EXPECT_EQ(fx::readFile(path), original);
   EXPECT_EQ(file.tell(), 0);
 }
 

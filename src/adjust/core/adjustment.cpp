@@ -28,9 +28,9 @@ FormField box(int id, std::int16_t PositionChecks::*member, int position) {
   return FormField{id, FieldKind::Check, positionInfo(position).checkLabel, "Positions to edit", member, position};
 }
 
-constexpr FormField amount(int id, std::string_view label, std::string_view group, std::int16_t Amounts::*member,
-                           int slot, std::uint32_t positions, bool tacklingRange = false) {
-  return FormField{id, FieldKind::Amount, label, group, nullptr, -1, member, slot, positions, tacklingRange};
+constexpr FormField amount(int id, std::string_view name, std::string_view label, std::string_view group,
+                           std::int16_t Amounts::*member, int slot, std::uint32_t positions, bool tacklingRange = false) {
+  return FormField{id, FieldKind::Amount, label, group, nullptr, -1, member, slot, positions, tacklingRange, name};
 }
 
 using A = Amounts;
@@ -38,22 +38,22 @@ using P = PositionChecks;
 
 const std::array<FormField, kCheckBoxCount + kAmountCount> kFields{{
     box(1010, &P::m_posQB, 4),
-    amount(1000, "Position rating", "ALL", &A::m_addPositionRating, 0, kEveryPosition),
-    amount(1002, "Athletic", "ALL", &A::m_addAthletic, 1, kEveryPosition),
-    amount(1003, "Fitness", "ALL", &A::m_addFitness, 2, kEveryPosition),
-    amount(1004, "Injury", "ALL", &A::m_addInjury, 3, kEveryPosition),
-    amount(1005, "Experience", "ALL", &A::m_addExperience, 4, kEveryPosition),
-    amount(1006, "Speed", "ALL", &A::m_addSpeed, 5, kEveryPosition),
-    amount(1007, "Quickness", "ALL", &A::m_addQuickness, 6, kEveryPosition),
-    amount(1008, "Hands", "ALL", &A::m_addHands, 7, kEveryPosition),
-    amount(1009, "Fumble", "ALL", &A::m_addFumble, 8, kEveryPosition),
-    amount(1011, "Pass Block", "ALL", &A::m_addPassBlock, 11, kEveryPosition),
-    amount(1012, "Run Block", "ALL", &A::m_addRunBlock, 12, kEveryPosition),
-    amount(1013, "Tackling", "ALL", &A::m_addTackling, 13, kEveryPosition, true),
-    amount(1014, "Pass Rush", "ALL", &A::m_addPassRush, 14, kEveryPosition),
-    amount(1015, "Rushing", "ALL", &A::m_addRushing, 9, kEveryPosition),
-    amount(1016, "Passing", "ALL", &A::m_addPassing, 10, kEveryPosition),
-    amount(1017, "Fight Block", "ALL", &A::m_addFightBlock, 15, kEveryPosition),
+    amount(1000, "position-rating", "Position rating", "ALL", &A::m_addPositionRating, 0, kEveryPosition),
+    amount(1002, "athletic", "Athletic", "ALL", &A::m_addAthletic, 1, kEveryPosition),
+    amount(1003, "fitness", "Fitness", "ALL", &A::m_addFitness, 2, kEveryPosition),
+    amount(1004, "injury", "Injury", "ALL", &A::m_addInjury, 3, kEveryPosition),
+    amount(1005, "experience", "Experience", "ALL", &A::m_addExperience, 4, kEveryPosition),
+    amount(1006, "speed", "Speed", "ALL", &A::m_addSpeed, 5, kEveryPosition),
+    amount(1007, "quickness", "Quickness", "ALL", &A::m_addQuickness, 6, kEveryPosition),
+    amount(1008, "hands", "Hands", "ALL", &A::m_addHands, 7, kEveryPosition),
+    amount(1009, "fumble", "Fumble", "ALL", &A::m_addFumble, 8, kEveryPosition),
+    amount(1011, "pass-block", "Pass Block", "ALL", &A::m_addPassBlock, 11, kEveryPosition),
+    amount(1012, "run-block", "Run Block", "ALL", &A::m_addRunBlock, 12, kEveryPosition),
+    amount(1013, "tackling", "Tackling", "ALL", &A::m_addTackling, 13, kEveryPosition, true),
+    amount(1014, "pass-rush", "Pass Rush", "ALL", &A::m_addPassRush, 14, kEveryPosition),
+    amount(1015, "rushing", "Rushing", "ALL", &A::m_addRushing, 9, kEveryPosition),
+    amount(1016, "passing", "Passing", "ALL", &A::m_addPassing, 10, kEveryPosition),
+    amount(1017, "fight-block", "Fight Block", "ALL", &A::m_addFightBlock, 15, kEveryPosition),
     box(1018, &P::m_posRB, 5),
     box(1019, &P::m_posFB, 6),
     box(1020, &P::m_posWR, 7),
@@ -70,24 +70,24 @@ const std::array<FormField, kCheckBoxCount + kAmountCount> kFields{{
     box(1031, &P::m_posCB, 14),
     box(1032, &P::m_posFS, 16),
     box(1033, &P::m_posSS, 15),
-    amount(1034, "Pressure", "QB", &A::m_addPressure, 16, kQuarterback),
-    amount(1035, "Roll R", "QB", &A::m_addRollRight, 18, kQuarterback),
-    amount(1036, "Read Cvrg", "QB", &A::m_addReadCoverage, 17, kQuarterback),
-    amount(1037, "Roll L", "QB", &A::m_addRollLeft, 19, kQuarterback),
-    amount(1038, "Routes", "WR, RB, FB", &A::m_addRoutes, 16, kReceivers),
-    amount(1039, "Tough Yds", "WR, RB, FB", &A::m_addToughYards, 17, kReceivers),
-    amount(1040, "Snap", "OL", &A::m_addSnap, 16, kLine),
-    amount(1041, "Man Cover", "All Defensive Players", &A::m_addManCover, 16, kDefense),
-    amount(1042, "Zone Cover", "All Defensive Players", &A::m_addZoneCover, 17, kDefense),
-    amount(1043, "Intercept", "All Defensive Players", &A::m_addIntercept, 18, kDefenseBacks),
-    amount(1044, "Kick Length", "Kicker", &A::m_addKickLength, 16, kKicker),
-    amount(1045, "HangT", "Kicker", &A::m_addKickHangTime, 18, kKicker),
-    amount(1046, "Kick Accuracy", "Kicker", &A::m_addKickAccuracy, 17, kKicker),
-    amount(1047, "Onside", "Kicker", &A::m_addOnside, 19, kKicker),
-    amount(1048, "Distance", "Punter", &A::m_addPuntDistance, 16, kPunter),
-    amount(1049, "HangT", "Punter", &A::m_addPuntHangTime, 18, kPunter),
-    amount(1050, "Accuracy", "Punter", &A::m_addPuntAccuracy, 17, kPunter),
-    amount(1051, "Release", "Punter", &A::m_addPuntRelease, 19, kPunter),
+    amount(1034, "pressure", "Pressure", "QB", &A::m_addPressure, 16, kQuarterback),
+    amount(1035, "roll-right", "Roll R", "QB", &A::m_addRollRight, 18, kQuarterback),
+    amount(1036, "read-coverage", "Read Cvrg", "QB", &A::m_addReadCoverage, 17, kQuarterback),
+    amount(1037, "roll-left", "Roll L", "QB", &A::m_addRollLeft, 19, kQuarterback),
+    amount(1038, "routes", "Routes", "WR, RB, FB", &A::m_addRoutes, 16, kReceivers),
+    amount(1039, "tough-yards", "Tough Yds", "WR, RB, FB", &A::m_addToughYards, 17, kReceivers),
+    amount(1040, "snap", "Snap", "OL", &A::m_addSnap, 16, kLine),
+    amount(1041, "man-cover", "Man Cover", "All Defensive Players", &A::m_addManCover, 16, kDefense),
+    amount(1042, "zone-cover", "Zone Cover", "All Defensive Players", &A::m_addZoneCover, 17, kDefense),
+    amount(1043, "intercept", "Intercept", "All Defensive Players", &A::m_addIntercept, 18, kDefenseBacks),
+    amount(1044, "kick-length", "Kick Length", "Kicker", &A::m_addKickLength, 16, kKicker),
+    amount(1045, "kick-hang-time", "HangT", "Kicker", &A::m_addKickHangTime, 18, kKicker),
+    amount(1046, "kick-accuracy", "Kick Accuracy", "Kicker", &A::m_addKickAccuracy, 17, kKicker),
+    amount(1047, "onside", "Onside", "Kicker", &A::m_addOnside, 19, kKicker),
+    amount(1048, "punt-distance", "Distance", "Punter", &A::m_addPuntDistance, 16, kPunter),
+    amount(1049, "punt-hang-time", "HangT", "Punter", &A::m_addPuntHangTime, 18, kPunter),
+    amount(1050, "punt-accuracy", "Accuracy", "Punter", &A::m_addPuntAccuracy, 17, kPunter),
+    amount(1051, "punt-release", "Release", "Punter", &A::m_addPuntRelease, 19, kPunter),
 }};
 
 }  // namespace
@@ -117,9 +117,20 @@ void ApplyAdjustments(PlayerRecord& record, int position, const Amounts& amounts
   for (int s = 0; s < kRatingCount; ++s) record.setRating(s, holdRating(value[static_cast<std::size_t>(s)]));
 }
 
-std::int64_t RunAdjustmentPass(PlayerFile& file, const PositionFlags& flags, const Amounts& amounts) {
+ChangeAction PassAction(std::string kind, const PositionFlags& flags, const Amounts& amounts) {
+  ChangeAction action;
+  action.kind = std::move(kind);
+  for (int code = 0; code < kPositionCount; ++code)
+    if (flags[static_cast<std::size_t>(code)] == 1) action.positions.emplace_back(positionInfo(code).checkLabel);
+  for (const FormField& f : kFields)
+    if (f.kind == FieldKind::Amount && amounts.*f.amount != 0) action.amounts.emplace_back(f.name, amounts.*f.amount);
+  return action;
+}
+
+std::int64_t RunAdjustmentPass(PlayerFile& file, const PositionFlags& flags, const Amounts& amounts,
+                               const BeforeWrite& beforeFirstWrite) {
   const PlayerFile::WriteLock lock(file);
-  return RunAdjustmentPassOver(file, flags, amounts);
+  return RunAdjustmentPassOver(file, flags, amounts, beforeFirstWrite);
 }
 
 }  // namespace tav

@@ -5,11 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "history/history.h"
 #include "playerfile/player_file.h"
 #include "playerfile/player_record.h"
+#include "playerfile/rating_change.h"
 
 namespace tav {
 
@@ -90,6 +94,7 @@ struct FormField {
   int slot = -1;                                  // amounts: the rating slot 0..19 they feed
   std::uint32_t positions = 0;                    // amounts: bit c set when position code c receives it
   bool tacklingRange = false;                     // amounts: checked against -99..99 after reading
+  std::string_view name = {};                     // amounts: one word for scripts, e.g. "kick-hang-time"
 };
 
 inline constexpr int kCheckBoxCount = 17;
@@ -112,35 +117,89 @@ PositionFlags ComputePositionFlags(const PositionChecks& checks);
 // ratings within 20..99. No other byte changes.
 void ApplyAdjustments(PlayerRecord& record, int position, const Amounts& amounts);
 
+// The pass as the change history records it: `kind`, the ticked positions by their check
+// boxes' labels in the order of their codes, and the amounts that are not 0 by their names
+// in the form's reading order.
+ChangeAction PassAction(std::string kind, const PositionFlags& flags, const Amounts& amounts);
+
 // Reads every whole record of the file in file order from where it stands (byte 0 between
 // commands) and rewrites each player whose position flag is 1 after ApplyAdjustments.
 // Returns the number of players edited. A record that comes back short (the file was
 // shortened meanwhile) ends the pass, unwritten. A FileError ends it too and is passed on;
 // records written before stay written. The file is rewound either way. The league's write
 // lock is held for the whole pass, and only for it.
-std::int64_t RunAdjustmentPass(PlayerFile& file, const PositionFlags& flags, const Amounts& amounts);
+//
+// Given `beforeFirstWrite`, the pass first reads the file once to learn its changes and
+// hands them over before it writes anything (when it changes any rating), so that they are
+// on record before the league changes; then it reads and writes as above. A read that
+// fails in that first reading still ends the pass at that record, after the records before
+// it have been written. A record that no longer gives the changes handed over (another
+// program wrote it in between) ends the pass with a FileError before it is written.
+std::int64_t RunAdjustmentPass(PlayerFile& file, const PositionFlags& flags, const Amounts& amounts,
+                               const BeforeWrite& beforeFirstWrite = {});
 
 // The same pass over anything with PlayerFile's operations, so that tests can put another
 // program's doings between its steps. It takes no lock: the caller holds the write lock.
 template <class File>
-std::int64_t RunAdjustmentPassOver(File& file, const PositionFlags& flags, const Amounts& amounts) {
+std::int64_t RunAdjustmentPassOver(File& file, const PositionFlags& flags, const Amounts& amounts,
+                                   const BeforeWrite& beforeFirstWrite = {}) {
   struct RewindAtEnd {
     File& file;
     ~RewindAtEnd() {
       if (file.isOpen()) file.rewind();
     }
   } rewindAtEnd{file};
-  const std::uint32_t count = file.recordCount();
-  std::int64_t edited = 0;
+  const auto ticked = [&flags](const PlayerRecord& record) {
+    const int position = record.position();
+    return isPositionCode(position) && flags[static_cast<std::size_t>(position)] == 1;
+  };
+  std::uint32_t count = file.recordCount();
+  ChangeList planned;
+  std::exception_ptr readFailure;
   PlayerRecord record;
+  if (beforeFirstWrite) {
+    std::uint32_t whole = 0;
+    try {
+      for (; whole < count; ++whole) {
+        if (file.readNext(record) < kRecordSize) break;
+        if (!ticked(record)) continue;
+        PlayerRecord adjusted = record;
+        ApplyAdjustments(adjusted, record.position(), amounts);
+        planned.addRecord(whole, record, adjusted);
+      }
+    } catch (const FileError&) {
+      readFailure = std::current_exception();
+    }
+    file.rewind();
+    count = whole;  // the records before a short or failed read are written, as without
+    if (!planned.empty()) beforeFirstWrite(planned);
+  }
+  const bool checking = beforeFirstWrite && planned.complete();
+  auto next = planned.changes().begin();
+  const auto end = planned.changes().end();
+  std::int64_t edited = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (file.readNext(record) < kRecordSize) break;  // shortened under us: nothing left to edit
-    const int position = record.position();
-    if (!isPositionCode(position) || flags[static_cast<std::size_t>(position)] != 1) continue;
+    const bool edit = ticked(record);
+    PlayerRecord adjusted = record;
+    if (edit) ApplyAdjustments(adjusted, record.position(), amounts);
+    if (checking) {
+      // What is written must be what was handed over, record by record.
+      bool same = true;
+      for (int s = 0; s < kRatingCount && same; ++s) {
+        if (record.rating(s) == adjusted.rating(s)) continue;
+        same = next != end && *next == RatingChange{i, static_cast<std::uint8_t>(s), record.rating(s), adjusted.rating(s)};
+        ++next;
+      }
+      if (!same || (next != end && next->record == i))
+        throw FileError("record " + std::to_string(i) +
+                        " was changed by another program while the league was adjusted; it is left as it was");
+    }
+    if (!edit) continue;
     ++edited;
-    ApplyAdjustments(record, position, amounts);
-    file.rewriteLast(record);
+    file.rewriteLast(adjusted);
   }
+  if (readFailure) std::rethrow_exception(readFailure);
   return edited;
 }
 

@@ -131,15 +131,21 @@ std::optional<std::uint16_t> ReadTypedNumber(std::string_view text) {
   return static_cast<std::uint16_t>(value);
 }
 
-void WriteRating(PlayerFile& file, std::uint32_t index, int slot, unsigned typed) {
+void WriteRating(PlayerFile& file, std::uint32_t index, int slot, unsigned typed, const BeforeWrite& beforeWrite) {
   if (slot < 0 || slot >= kRatingCount) return;
   try {
     const PlayerFile::WriteLock lock(file);  // the read and the write, with no one writing between
     PlayerRecord record;
     file.seekRecord(index);
-    file.readNext(record);
-    record.setRating(slot, holdRating(typed));
-    file.rewriteLast(record);  // refuses unless the read delivered the whole record
+    const bool whole = file.readNext(record) == kRecordSize;
+    PlayerRecord written = record;
+    written.setRating(slot, holdRating(typed));
+    if (beforeWrite && whole) {
+      ChangeList change;
+      change.addRecord(index, record, written);
+      if (!change.empty()) beforeWrite(change);
+    }
+    file.rewriteLast(written);  // refuses unless the read delivered the whole record
   } catch (...) {
     backToStart(file);
     throw;

@@ -19,6 +19,7 @@
 
 #include "playerfile/player_file.h"
 #include "playerfile/player_record.h"
+#include "playerfile/rating_change.h"
 
 namespace tav {
 
@@ -73,7 +74,8 @@ std::optional<std::uint16_t> ReadTypedNumber(std::string_view text);
 // Writes `typed`, held within 20..99, into rating `slot` of the record at `index`: only
 // that one byte changes. A slot outside 0..19 (no Rating selection) writes nothing. The
 // file is left at its start, also when a file operation fails. The league's write lock is
-// held from the read to the write.
-void WriteRating(PlayerFile& file, std::uint32_t index, int slot, unsigned typed);
+// held from the read to the write. A rating that changes is handed to `beforeWrite` first.
+void WriteRating(PlayerFile& file, std::uint32_t index, int slot, unsigned typed,
+                 const BeforeWrite& beforeWrite = {});
 
 }  // namespace tav

@@ -70,7 +70,8 @@ bool RankingsState::isTyped(int k, std::string_view text) const {
   return servedNumber(k) != 0 && text != m_drawn[static_cast<std::size_t>(k)];
 }
 
-std::optional<std::string> RankingsState::writeRow(PlayerFile& file, int k, std::string_view text) {
+std::optional<std::string> RankingsState::writeRow(PlayerFile& file, int k, std::string_view text,
+                                                   const BeforeWrite& beforeWrite) {
   // No Rating selection (a change of position dropped it): there is no slot to write.
   if (!isTyped(k, text) || m_ratingSel < 0 || m_ratingSel >= kRatingCount) return std::nullopt;
   RankEntry& entry = m_ranking.entries[static_cast<std::size_t>(servedNumber(k) - 1)];
@@ -81,7 +82,7 @@ std::optional<std::string> RankingsState::writeRow(PlayerFile& file, int k, std:
     return drawn;
   }
   entry.rating = static_cast<std::uint8_t>(*typed % 256);
-  WriteRating(file, entry.index, m_ratingSel, *typed);
+  WriteRating(file, entry.index, m_ratingSel, *typed, beforeWrite);
   drawn = text;  // written: leaving the row again writes it no more
   return std::nullopt;
 }

@@ -82,8 +82,10 @@ class RankingsState {
   // Row k lost the focus holding `text`. A typed number becomes its entry's rating and goes,
   // held within 20..99, into rating slot ratingSel() of that entry's record. A typed text
   // without a number writes nothing: the row is to show the returned text, the entry's
-  // rating, again. Without a slot (no Rating selection) nothing is written.
-  std::optional<std::string> writeRow(PlayerFile& file, int k, std::string_view text);
+  // rating, again. Without a slot (no Rating selection) nothing is written. A rating that
+  // changes is handed to `beforeWrite` before it is written.
+  std::optional<std::string> writeRow(PlayerFile& file, int k, std::string_view text,
+                                      const BeforeWrite& beforeWrite = {});
 
  private:
   std::int64_t servedNumber(int k) const;  // 0 for none
