@@ -13,6 +13,7 @@
 #include "ui/dialog_units.h"
 #include "common/integer_field.h"
 #include "adjust/players_edited_dlg.h"
+#include "ui/change_history.h"
 #include "ui/command_guard.h"
 #include "ui/prompter.h"
 
@@ -252,7 +253,9 @@ void CTavrolinView::OnMakeChanges() {
     ui::showMessage(this, QStringLiteral("You have to open a league first"));
     return;
   }
-  const std::int64_t edited = RunAdjustmentPass(m_pDoc->GetPlayerFile(), m_positionFlags, *this);
+  PlayerFile& file = m_pDoc->GetPlayerFile();
+  const std::int64_t edited = RunAdjustmentPass(file, m_positionFlags, *this,
+                                                ui::recordChange(file, PassAction("make-changes", m_positionFlags, *this)));
   CPlayersEditedDlg dialog(window());
   dialog.m_playersEdited = edited;
   ui::prompter().exec(dialog);

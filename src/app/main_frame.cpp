@@ -15,6 +15,7 @@
 #include <array>
 
 #include "adjust/tavrolin_view.h"
+#include "ui/change_history.h"
 #include "ui/command_guard.h"
 #include "ui/prompter.h"
 #include "playerfile/open_rules.h"
@@ -64,6 +65,14 @@ CMainFrame::CMainFrame(CTavrolinDoc& doc, QWidget* parent) : QMainWindow(parent)
   // Save: the document has no content of its own and the player file is written in
   // place, so there is nothing to save and no file is ever touched.
   OnCommand(ID_FILE_SAVE, [] {});
+
+  // Changes are made without their history as they always were made; the user hears of it
+  // once, in the message pane, which the next prompt takes over again.
+  connect(&ui::historyNotices(), &ui::HistoryNotices::notRecorded, this, [this](const QString& why) {
+    if (m_toldNotRecorded) return;
+    m_toldNotRecorded = true;
+    m_messagePane->setText(QString::fromLatin1(kNotRecordedText) + why);
+  });
 
   UpdateTitle();
   // The main window turns its keys into commands before the focused control sees them.

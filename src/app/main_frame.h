@@ -37,6 +37,8 @@ enum Command : int {
 
 inline constexpr const char* kMainTitle = "Tavrolin ";
 inline constexpr const char* kReadyText = "Ready";
+// Shown once a run in the message pane, followed by why, when a change could not be recorded.
+inline constexpr const char* kNotRecordedText = "Changes are not being recorded in the history: ";
 
 class CMainFrame : public QMainWindow {
   Q_OBJECT
@@ -93,6 +95,7 @@ class CMainFrame : public QMainWindow {
   QLabel* m_indicators[3] = {};
   ui::LockState m_locks;
   QHash<int, QAction*> m_actions;
+  bool m_toldNotRecorded = false;
 };
 
 }  // namespace tav

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "ui/change_history.h"
 #include "ui/client_origin.h"
 #include "ui/command_guard.h"
 #include "ui/dialog_units.h"
@@ -245,8 +246,11 @@ bool CRankingsDlg::WriteBackRow(int row) {
   const bool written = ui::runCommand(this, ui::CommandOrigin::Other, [this, row] {
     QLineEdit* edit = m_ratingEdits[static_cast<std::size_t>(row)];
     const QByteArray text = edit->text().toLatin1();
-    const auto shown = m_state.writeRow(m_pDoc->GetPlayerFile(), row,
-                                        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    PlayerFile& file = m_pDoc->GetPlayerFile();
+    ChangeAction typed;
+    typed.kind = "typed-rating";
+    const auto shown = m_state.writeRow(file, row, std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                                        ui::recordChange(file, std::move(typed)));
     if (shown) edit->setText(QString::fromStdString(*shown));
   });
   m_writingBack = false;

@@ -49,6 +49,7 @@ struct Form {
   void makeChanges() const { QTest::mouseClick(button(), Qt::LeftButton); }
   Bytes file() const { return fx::readFile(path); }
 
+  fx::StateHome state;  // the histories of the changes made
   fx::TempDir dir;
   std::filesystem::path path = dir / "player01.lge";
   CTavrolinDoc doc;

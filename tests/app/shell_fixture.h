@@ -1,6 +1,6 @@
 #pragma once
-// A started Tavrolin whose ini file lives in a temporary config directory, and the
-// keys that reach its menus.
+// A started Tavrolin whose ini file and change histories live in temporary directories, and
+// the keys that reach its menus.
 
 #include <QApplication>
 #include <QMenu>
@@ -16,6 +16,7 @@ namespace tav::test {
 
 struct Shell {
   fixtures::TempDir config;
+  fixtures::StateHome state;  // the histories of the changes made
   std::unique_ptr<CTavrolinApp> app;
 
   // `iniText`, when given, is the ini file found at start-up.

@@ -66,6 +66,7 @@ struct BoxPrompter : test::ScriptedPrompter {
 };
 
 struct Session {
+  fixtures::StateHome state;  // the histories of the ratings written
   fixtures::TempDir dir;
   std::filesystem::path path = dir / "player01.lge";
   CTavrolinDoc doc;
