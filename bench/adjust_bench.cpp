@@ -1,5 +1,7 @@
 // The adjustment pass over a league of 32,767 players of whom half are of a ticked position,
-// beside one plain read of the same file: what the rewrites add to the reading.
+// beside one plain read of the same file: what the rewrites add to the reading; and the
+// same pass keeping its change history, which reads the league once more and forces one
+// entry to the disk before the first write.
 #include <benchmark/benchmark.h>
 
 #include "adjust/core/adjustment.h"
@@ -22,6 +24,7 @@ struct League {
     amounts.m_addManCover = -1;
   }
   tav::fixtures::TempDir dir;
+  tav::fixtures::StateHome state;  // the history beside the league, on the same disk
   std::filesystem::path path = dir / "player01.lge";
   tav::PositionFlags flags{};
   tav::Amounts amounts;
@@ -41,6 +44,17 @@ void BM_AdjustmentPassHalfTicked(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPlayers);
 }
 
+void BM_AdjustmentPassWithHistory(benchmark::State& state) {
+  tav::PlayerFile file;
+  if (!file.open(league().path.string())) state.SkipWithError("cannot open the league");
+  const tav::BeforeWrite record = tav::RecordInHistory(league().path.string(), tav::kSourceDesktop,
+                                                       tav::PassAction("make-changes", league().flags, league().amounts));
+  std::int64_t edited = 0;
+  for (auto _ : state) edited = tav::RunAdjustmentPass(file, league().flags, league().amounts, record);
+  state.counters["edited"] = static_cast<double>(edited);
+  state.SetItemsProcessed(state.iterations() * kPlayers);
+}
+
 void BM_ReadLeagueOnce(benchmark::State& state) {
   tav::PlayerFile file;
   if (!file.open(league().path.string())) state.SkipWithError("cannot open the league");
@@ -55,6 +69,7 @@ void BM_ReadLeagueOnce(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AdjustmentPassHalfTicked)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustmentPassWithHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLeagueOnce)->Unit(benchmark::kMillisecond);
 
 }  // namespace
