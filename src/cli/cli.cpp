@@ -7,6 +7,7 @@
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "history/undo.h"
 #include "playerfile/player_file.h"
 #include "playerfile/system_calls.h"
 
@@ -33,8 +34,8 @@ const std::vector<Command>& commands() {
        "Every record to standard output: index, number, status, names, rankable, position code and\n"
        "name, and the twenty ratings (SLOT16..SLOT19 mean what the position's group says).\n",
        runExport},
-      {{"import", {"FILE", "CSV"}, {}, {"dry-run", "yes"}},
-       "import FILE CSV [--dry-run] [--yes]",
+      {{"import", {"FILE", "CSV"}, {}, {"dry-run", "yes", "no-history"}},
+       "import FILE CSV [--dry-run] [--yes] [--no-history]",
        "Writes the ratings of a CSV shaped like the export back, held within 20..99, only where they\n"
        "differ. Any bad row refuses the whole CSV before anything is written.\n",
        runImport},
@@ -44,8 +45,8 @@ const std::vector<Command>& commands() {
        "when none is given), best first by rating R, labelled as the Player Ratings dialog labels\n"
        "them, with the median and the average. R is a slot 0..19 or a rating name of P.\n",
        runRank},
-      {{"adjust", {"FILE"}, adjustValueOptions(), {"dry-run", "yes"}},
-       "adjust FILE --positions LIST [--AMOUNT=N ...] [--dry-run] [--yes] [--format table|json]",
+      {{"adjust", {"FILE"}, adjustValueOptions(), {"dry-run", "yes", "no-history"}},
+       "adjust FILE --positions LIST [--AMOUNT=N ...] [--dry-run] [--yes] [--no-history] [--format table|json]",
        "Adds the amounts to every player of the listed positions and holds all twenty ratings of\n"
        "each within 20..99, as \"Make Changes\" does. LIST: positions separated by commas (an empty\n"
        "LIST edits no one). AMOUNT, each a signed integer (tackling -99..99), missing ones 0:\n"
@@ -59,11 +60,24 @@ const std::vector<Command>& commands() {
        "The rating changes between two copies of a league of the same length, the records whose\n"
        "other bytes differ, and whether the bytes after the last whole record differ.\n",
        runDiff},
-      {{"set", {"FILE"}, {"record", "rating", "value"}, {"yes"}},
-       "set    FILE --record I --rating R --value N [--yes]",
+      {{"set", {"FILE"}, {"record", "rating", "value"}, {"yes", "no-history"}},
+       "set    FILE --record I --rating R --value N [--yes] [--no-history]",
        "Writes one rating of record I, held within 20..99. R is a slot 0..19 or a rating name as it\n"
        "applies to that record's position.\n",
        runSet},
+      {{"history", {"FILE"}, {"change", "format"}, {}},
+       "history FILE [--change ID] [--format table|json]",
+       "The changes recorded for the league, newest first: id, time, source (desktop or cli), what\n"
+       "was done, players and ratings changed, and whether a later undo reverted it. With --change,\n"
+       "every rating of that change: record, name, position, rating, old and new value.\n",
+       runHistory},
+      {{"undo", {"FILE"}, {"change", "format"}, {"dry-run", "yes"}},
+       "undo   FILE [--change ID] [--dry-run] [--yes] [--format table|json]",
+       "Gives every rating of the latest change not yet undone (or of change ID) its old value back.\n"
+       "A rating that holds its old value already needs nothing. If any holds neither its old nor\n"
+       "its new value (something changed it since), nothing is written, those ratings are listed\n"
+       "and the exit status is 3. The undo is itself recorded as a change: undoing it redoes.\n",
+       runUndo},
   };
   return table;
 }
@@ -72,9 +86,12 @@ constexpr std::string_view kCommonHelp =
     "\nP: a position name (QUARTERBACK), its check-box label (QB) or its code 0..16, any case.\n"
     "Writing commands refuse a file whose name begins with \"T\" (a team file) and write\n"
     "DEFPLYRS.LGE only with --yes; both rules also apply to the file that a link leads to.\n"
-    "Exit status: 0 success; 1 a file cannot be opened, read or written, or the league was\n"
-    "shortened during a pass (records written before stay written); 2 bad usage or bad input;\n"
-    "3 is reserved for a refused undo; 4 the league was changed as asked but the report of it\n"
+    "Each change is recorded in the league's history ($XDG_STATE_HOME/tavrolin) before it is\n"
+    "written; when the history cannot be kept nothing is written, unless --no-history is given.\n"
+    "Exit status: 0 success; 1 a file cannot be opened, read or written, the change history\n"
+    "cannot be kept or trusted, or the league was shortened during a pass (records written\n"
+    "before stay written); 2 bad usage or bad input; 3 an undo refused because a rating was\n"
+    "changed since (nothing written); 4 the league was changed as asked but the report of it\n"
     "could not be written (do not run the command again).\n";
 
 void printUsage(std::ostream& out) {
@@ -133,6 +150,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   } catch (const FileError& e) {
     err << "tavrolin-cli: " << screenText(e.what()) << '\n';
     return kExitFile;
+  } catch (const HistoryError& e) {
+    err << "tavrolin-cli: " << screenText(e.what()) << '\n';
+    return kExitFile;
+  } catch (const UndoRefused& e) {
+    err << "tavrolin-cli: " << screenText(e.what()) << '\n';
+    return kExitUsage;
   } catch (const std::bad_alloc&) {
     err << "tavrolin-cli: Insufficient memory to perform operation.\n";
     return kExitFile;

@@ -17,8 +17,9 @@ struct CommandOptions {
 std::vector<CommandOptions> acceptedCommandLine();
 
 // Runs one command line (without the program name) and returns the exit status:
-// 0 success, 1 a file cannot be opened, read or written, 2 bad usage or bad input, 3 kept
-// for a refused undo, 4 the league was changed but the report of it could not be written.
+// 0 success, 1 a file cannot be opened, read or written (or the change history cannot be
+// kept), 2 bad usage or bad input, 3 an undo refused because a rating was changed since,
+// 4 the league was changed but the report of it could not be written.
 // `outFd`, when given, is the descriptor behind `out`; it is closed at the end and a failure
 // of that close counts as one of writing.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, int outFd = -1);

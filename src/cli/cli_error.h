@@ -9,7 +9,7 @@ namespace tav::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFile = 1;   // a file cannot be opened, read or written
 inline constexpr int kExitUsage = 2;  // bad usage or bad input
-// 3 is kept for an undo that is refused.
+inline constexpr int kExitConflict = 3;  // an undo refused: a rating it would change back was changed since
 inline constexpr int kExitReportLost = 4;  // the league was changed, but the report of it could not be written
 inline constexpr const char* kReportLostText = "the change was written but its report could not be";
 

@@ -7,6 +7,7 @@
 
 #include "adjust/core/adjustment.h"
 #include "common/integer_field.h"
+#include "cli/change_history.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/league.h"
@@ -16,29 +17,17 @@
 namespace tav::cli {
 namespace {
 
-// Option names of the form's 34 amount fields, by control number.
-constexpr std::array<std::pair<std::string_view, int>, kAmountCount> kAmountOptions{{
-    {"position-rating", 1000}, {"athletic", 1002},      {"fitness", 1003},        {"injury", 1004},
-    {"experience", 1005},      {"speed", 1006},         {"quickness", 1007},      {"hands", 1008},
-    {"fumble", 1009},          {"rushing", 1015},       {"passing", 1016},        {"pass-block", 1011},
-    {"run-block", 1012},       {"tackling", 1013},      {"pass-rush", 1014},      {"fight-block", 1017},
-    {"pressure", 1034},        {"roll-right", 1035},    {"read-coverage", 1036},  {"roll-left", 1037},
-    {"routes", 1038},          {"tough-yards", 1039},   {"snap", 1040},           {"man-cover", 1041},
-    {"zone-cover", 1042},      {"intercept", 1043},     {"kick-length", 1044},    {"kick-hang-time", 1045},
-    {"kick-accuracy", 1046},   {"onside", 1047},        {"punt-distance", 1048},  {"punt-hang-time", 1049},
-    {"punt-accuracy", 1050},   {"punt-release", 1051},
-}};
-
 // Each amount read by the form's own rule; tackling with its range. A missing amount is 0.
+// Each option is named as the amount's field is (FormField::name).
 Amounts readAmounts(const ParsedArgs& args) {
   Amounts amounts;
-  for (const auto& [option, id] : kAmountOptions) {
-    const auto text = args.value(option);
+  for (const FormField& field : formFields()) {
+    if (field.kind != FieldKind::Amount) continue;
+    const auto text = args.value(field.name);
     if (!text) continue;
-    const FormField& field = *findFormField(id);
     const IntegerRead read = field.tacklingRange ? readIntegerField(*text, kTacklingMin, kTacklingMax)
                                                  : readIntegerField(*text);
-    if (!read.ok()) usageError("option --" + std::string(option) + ": \"" + *text + "\": " + read.message);
+    if (!read.ok()) usageError("option --" + std::string(field.name) + ": \"" + *text + "\": " + read.message);
     amounts.*field.amount = *read.value;
   }
   return amounts;
@@ -120,7 +109,8 @@ class RecordingFile {
 
 std::set<std::string, std::less<>> adjustValueOptions() {
   std::set<std::string, std::less<>> names{"positions", "format"};
-  for (const auto& entry : kAmountOptions) names.emplace(entry.first);
+  for (const FormField& field : formFields())
+    if (field.kind == FieldKind::Amount) names.emplace(field.name);
   return names;
 }
 
@@ -142,7 +132,8 @@ bool runAdjust(const ParsedArgs& args, std::ostream& out) {
     lock.emplace(file);
   }
   RecordingFile recorder = dryRun ? RecordingFile(*league) : RecordingFile(file);
-  const std::int64_t edited = RunAdjustmentPassOver(recorder, flags, amounts);
+  const std::int64_t edited =
+      RunAdjustmentPassOver(recorder, flags, amounts, recordChange(args, path, PassAction("adjust", flags, amounts)));
   if (!dryRun) file.close();  // reports a failure to close
   if (!recorder.reportLost.empty()) {
     if (recorder.wrote) throw CliError(kExitReportLost, path + ": " + kReportLostText + ": " + recorder.reportLost);

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "playerfile/regular_file.h"
+#include "cli/change_history.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/csv_reader.h"
@@ -112,7 +113,9 @@ bool runImport(const ParsedArgs& args, std::ostream& out) {
     if (pair.after != pair.before) edits.push(pair);
   }
   if (!dryRun) {
-    writeRatingChanges(file, edits);
+    ChangeAction action;
+    action.kind = "import";
+    writeRatingChanges(file, edits, recordChange(args, path, std::move(action)));
     file.close();  // reports a failure to close
   }
   printRatingChanges(out, edits, dryRun);

@@ -1,4 +1,5 @@
 // set: one rating of one record, written as the rankings dialog writes a typed rating.
+#include "cli/change_history.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/league.h"
@@ -26,7 +27,11 @@ bool runSet(const ParsedArgs& args, std::ostream& out) {
   const int slot = resolveRating(ratingText, groupOf(buffer), "--rating");
   const int oldValue = buffer.rating(slot);
   const int held = holdRating(value);
-  if (held != oldValue) WriteRating(file, static_cast<std::uint32_t>(index), slot, static_cast<unsigned>(value));
+  ChangeAction action;
+  action.kind = "set";
+  if (held != oldValue)
+    WriteRating(file, static_cast<std::uint32_t>(index), slot, static_cast<unsigned>(value),
+                recordChange(args, path, std::move(action)));
   file.rewind();
   file.close();  // reports a failure to close
   out << "record " << index << " (" << screenText(name1Utf8(buffer) + ' ' + name2Utf8(buffer)) << ", "

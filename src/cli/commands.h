@@ -20,6 +20,8 @@ bool runDiff(const ParsedArgs& args, std::ostream& out);
 bool runSet(const ParsedArgs& args, std::ostream& out);
 bool runAdjust(const ParsedArgs& args, std::ostream& out);
 bool runRank(const ParsedArgs& args, std::ostream& out);
+bool runHistory(const ParsedArgs& args, std::ostream& out);
+bool runUndo(const ParsedArgs& args, std::ostream& out);
 
 // --positions, --format and the 34 amount options of adjust.
 std::set<std::string, std::less<>> adjustValueOptions();

@@ -45,9 +45,9 @@ void checkMayWrite(const std::string& path, bool yes) {
   }
 }
 
-void openForWriting(PlayerFile& file, const std::string& path) {
+void openForWriting(PlayerFile& file, const std::string& path, PlayerFile::Access access) {
   errno = 0;
-  if (file.open(path)) return;
+  if (file.open(path, access)) return;
   std::error_code ec;
   if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
     fileError(path + ": is not a regular file");

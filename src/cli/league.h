@@ -17,8 +17,9 @@ namespace tav::cli {
 // The File/Open rules for a file about to be written, applied to the name given and to the
 // file it finally leads to: a team file is refused and the league's default file only with --yes.
 void checkMayWrite(const std::string& path, bool yes);
-// Opens an existing player file through the file layer for editing in place.
-void openForWriting(PlayerFile& file, const std::string& path);
+// Opens an existing player file through the file layer for editing in place (or, for a dry
+// run of an edit, for reading only).
+void openForWriting(PlayerFile& file, const std::string& path, PlayerFile::Access access = PlayerFile::Access::ReadWrite);
 
 // A position by its name, its check-box label or its code, in any case.
 int resolvePosition(std::string_view text, const std::string& option);

@@ -14,7 +14,12 @@ void forEachChange(const Edits& edits, const ChangeSink& f) {
   edits.forEach([&](const RecordPair& p) { forEachRatingChange(p, [&](const RatingChange& c) { f(c, p.before); }); });
 }
 
-void writeRatingChanges(PlayerFile& file, const Edits& edits) {
+void writeRatingChanges(PlayerFile& file, const Edits& edits, const BeforeWrite& beforeWrite) {
+  if (beforeWrite) {
+    ChangeList changes;
+    edits.forEach([&](const RecordPair& p) { changes.addRecord(static_cast<std::uint32_t>(p.record), p.before, p.after); });
+    if (!changes.empty()) beforeWrite(changes);
+  }
   edits.forEach([&](const RecordPair& p) {
     PlayerRecord buffer;
     file.seekRecord(static_cast<std::int64_t>(p.record));

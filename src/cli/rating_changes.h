@@ -8,6 +8,7 @@
 
 #include "cli/league.h"
 #include "cli/spool.h"
+#include "playerfile/rating_change.h"
 
 namespace tav::cli {
 
@@ -34,8 +35,9 @@ using ChangeSink = std::function<void(const RatingChange&, const PlayerRecord&)>
 void forEachChange(const Edits& edits, const ChangeSink& f);
 
 // Writes each edited record's changed ratings over the record as the file holds it now,
-// changing only those bytes. `file` is open for writing, under its write lock.
-void writeRatingChanges(PlayerFile& file, const Edits& edits);
+// changing only those bytes, after handing them to `beforeWrite`. `file` is open for
+// writing, under its write lock.
+void writeRatingChanges(PlayerFile& file, const Edits& edits, const BeforeWrite& beforeWrite);
 
 // The changes as a table and a closing count, worded for a dry run when nothing was written.
 void printRatingChanges(std::ostream& out, const Edits& edits, bool dryRun);

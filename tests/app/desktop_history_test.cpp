@@ -1,17 +1,18 @@
 // The desktop program keeps the change history without showing anything new: "Make
-// Changes" and a typed rating are on record and can be undone to the byte; when the history
-// cannot be kept, the change is made as always and the status bar says so once.
+// Changes" and a typed rating are on record and tavrolin-cli undoes them to the byte; when
+// the history cannot be kept, the change is made as always and the status bar says so once.
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusTipEvent>
 #include <QTest>
 
 #include "adjust/tavrolin_view.h"
-#include "history/undo.h"
+#include "history/history.h"
 #include "rankings/rankings_command.h"
 #include "rankings/rankings_dlg.h"
 #include "scripted_prompter.h"
@@ -91,11 +92,13 @@ class DesktopHistoryTest : public QObject {
     QCOMPARE(entries[1].changes.size(), std::size_t(1));
     QCOMPARE(int(entries[1].changes[0].newValue), 21);
 
-    PlayerFile file;
-    QVERIFY(file.open(d.path.string()));
-    UndoChange(file, history, std::nullopt, false, kSourceCli);
+    // tavrolin-cli undoes them.
+    const QString file = QString::fromStdString(d.path.string());
+    QCOMPARE(QProcess::execute(QStringLiteral(TAVROLIN_CLI_PATH), {QStringLiteral("undo"), file}), 0);
     QCOMPARE(d.bytes(), adjusted);
-    UndoChange(file, history, 1, false, kSourceCli);
+    QCOMPARE(QProcess::execute(QStringLiteral(TAVROLIN_CLI_PATH), {QStringLiteral("undo"), file, QStringLiteral("--change"),
+                                                                  QStringLiteral("1")}),
+             0);
     QCOMPARE(d.bytes(), d.original);
   }
 

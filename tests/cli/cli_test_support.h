@@ -35,6 +35,7 @@ class CliFileTest : public ::testing::Test {
   }
 
   fixtures::TempDir dir;
+  fixtures::StateHome state;  // the change histories of the leagues written
 };
 
 // The error convention: nothing on standard output and one line on standard error.

@@ -1,0 +1,99 @@
+// history: the changes recorded for a league, newest first, or every rating of one of them.
+#include <algorithm>
+
+#include "cli/change_history.h"
+#include "cli/cli_error.h"
+#include "cli/commands.h"
+
+namespace tav::cli {
+namespace {
+
+const HistoryEntry& findChange(const std::vector<HistoryEntry>& entries, const std::string& idText,
+                               const ChangeHistory& history) {
+  const auto id = parseInteger(idText, 1, INT64_MAX, "--change");
+  const auto it = std::find_if(entries.begin(), entries.end(), [id](const HistoryEntry& e) { return e.id == id; });
+  if (it == entries.end()) usageError("the history of " + history.league() + " holds no change " + idText);
+  return *it;
+}
+
+void showChange(const HistoryEntry& e, bool undone, const std::string& path, const std::string& format,
+                std::ostream& out) {
+  LeagueReader league(path);
+  if (format == "json") {
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("id").value(e.id);
+    json.key("time").value(e.time);
+    json.key("source").value(e.source);
+    json.key("action").value(e.action.kind);
+    json.key("what").value(e.describe());
+    json.key("players").value(static_cast<std::int64_t>(e.players()));
+    json.key("undone").value(undone);
+    json.key("ratings").beginArray();
+    forEachNamed(league, e.changes, [&](const tav::RatingChange& c, const PlayerRecord* r) {
+      json.beginObject();
+      writeRating(json, c, r);
+      json.endObject();
+    });
+    json.endArray();
+    json.endObject();
+    return;
+  }
+  out << "change " << e.id << ", " << e.time << ", " << e.source << ": " << screenText(e.describe())
+      << (undone ? " (undone)" : "") << '\n';
+  if (!e.changes.empty())
+    printTable(out, ratingHeaders(), [&](const RowSink& row) {
+      forEachNamed(league, e.changes, [&](const tav::RatingChange& c, const PlayerRecord* r) { row(ratingCells(c, r)); });
+    });
+  out << e.changes.size() << (e.changes.size() == 1 ? " rating of " : " ratings of ") << e.players()
+      << (e.players() == 1 ? " player\n" : " players\n");
+}
+
+}  // namespace
+
+bool runHistory(const ParsedArgs& args, std::ostream& out) {
+  const std::string& path = args.operands[0];
+  const std::string format = formatOption(args, {"table", "json"});
+  ChangeHistory history(path);
+  const std::vector<HistoryEntry> entries = history.read();
+  const std::set<std::int64_t> undone = UndoneChanges(entries);
+  if (const auto id = args.value("change")) {
+    const HistoryEntry& e = findChange(entries, *id, history);
+    showChange(e, undone.contains(e.id), path, format, out);
+    return false;
+  }
+
+  if (format == "json") {
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("file").value(history.league());
+    json.key("changes").beginArray();
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+      json.beginObject();
+      json.key("id").value(e->id);
+      json.key("time").value(e->time);
+      json.key("source").value(e->source);
+      json.key("action").value(e->action.kind);
+      json.key("what").value(e->describe());
+      json.key("players").value(static_cast<std::int64_t>(e->players()));
+      json.key("ratings").value(static_cast<std::int64_t>(e->changes.size()));
+      json.key("undone").value(undone.contains(e->id));
+      json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    return false;
+  }
+  if (entries.empty()) {
+    out << "no changes recorded for " << screenText(history.league()) << '\n';
+    return false;
+  }
+  printTable(out, {"id", "time", "source", "what", "players", "ratings", "undone"}, [&](const RowSink& row) {
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+      row({std::to_string(e->id), e->time, e->source, e->describe(), std::to_string(e->players()),
+           std::to_string(e->changes.size()), undone.contains(e->id) ? "yes" : "no"});
+  });
+  return false;
+}
+
+}  // namespace tav::cli

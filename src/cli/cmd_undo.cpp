@@ -1,0 +1,97 @@
+// undo: a change of the history reverted, all of it or nothing.
+#include "cli/change_history.h"
+#include "cli/cli_error.h"
+#include "cli/commands.h"
+#include "cli/league.h"
+#include "history/undo.h"
+
+namespace tav::cli {
+namespace {
+
+std::vector<std::string> conflictCells(const UndoConflict& c, const PlayerRecord* r) {
+  auto cells = ratingCells(c.change, r);
+  cells.push_back(c.found ? std::to_string(*c.found) : "gone");
+  return cells;
+}
+
+}  // namespace
+
+bool runUndo(const ParsedArgs& args, std::ostream& out) {
+  const std::string& path = args.operands[0];
+  const std::string format = formatOption(args, {"table", "json"});
+  const bool dryRun = args.flag("dry-run");
+  std::optional<std::int64_t> id;
+  if (const auto text = args.value("change")) id = parseInteger(*text, 1, INT64_MAX, "--change");
+  checkMayWrite(path, args.flag("yes") || dryRun);
+
+  PlayerFile file;
+  openForWriting(file, path, dryRun ? PlayerFile::Access::ReadOnly : PlayerFile::Access::ReadWrite);
+  ChangeHistory history(path);
+  const UndoResult result = UndoChange(file, history, id, dryRun, kSourceCli);
+  file.close();  // reports a failure to close
+  const bool wrote = !dryRun && !result.writes.empty();
+
+  LeagueReader league(path);
+  std::vector<tav::RatingChange> conflicting;
+  for (const auto& c : result.conflicts) conflicting.push_back(c.change);
+  if (format == "json") {
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("change").value(result.target.id);
+    json.key("what").value(result.target.describe());
+    json.key("dry_run").value(dryRun);
+    if (!result.conflicts.empty()) {
+      json.key("conflicts").beginArray();
+      std::size_t k = 0;
+      forEachNamed(league, conflicting, [&](const tav::RatingChange& c, const PlayerRecord* r) {
+        json.beginObject();
+        writeRating(json, c, r);
+        const auto& found = result.conflicts[k++].found;
+        if (found)
+          json.key("now").value(int{*found});
+        else
+          json.key("now").value("gone");
+        json.endObject();
+      });
+      json.endArray();
+    } else {
+      json.key("recorded_as").value(result.undoId);
+      json.key("ratings").beginArray();
+      forEachNamed(league, result.writes, [&](const tav::RatingChange& c, const PlayerRecord* r) {
+        json.beginObject();
+        writeRating(json, c, r);
+        json.endObject();
+      });
+      json.endArray();
+    }
+    json.endObject();
+  } else if (!result.conflicts.empty()) {
+    out << "change " << result.target.id << " (" << screenText(result.target.describe())
+        << "): these ratings hold neither their old nor their new value\n";
+    auto headers = ratingHeaders();
+    headers.push_back("now");
+    printTable(out, headers, [&](const RowSink& row) {
+      std::size_t k = 0;
+      forEachNamed(league, conflicting,
+                   [&](const tav::RatingChange&, const PlayerRecord* r) { row(conflictCells(result.conflicts[k++], r)); });
+    });
+  } else {
+    if (!result.writes.empty())
+      printTable(out, ratingHeaders(), [&](const RowSink& row) {
+        forEachNamed(league, result.writes, [&](const tav::RatingChange& c, const PlayerRecord* r) { row(ratingCells(c, r)); });
+      });
+    const auto n = result.writes.size();
+    out << n << (n == 1 ? " rating " : " ratings ") << (dryRun ? "would be changed back" : "changed back")
+        << " (undo of change " << result.target.id << ": " << screenText(result.target.describe()) << ")";
+    out << (dryRun ? "; dry run, nothing written\n" : "; recorded as change " + std::to_string(result.undoId) + "\n");
+  }
+
+  if (!result.conflicts.empty())
+    throw CliError(kExitConflict, "change " + std::to_string(result.target.id) + " of " + path + " was not undone: " +
+                                      std::to_string(result.conflicts.size()) +
+                                      (result.conflicts.size() == 1 ? " rating was" : " ratings were") +
+                                      " changed since; nothing was written");
+  return wrote;
+}
+
+}  // namespace tav::cli
