@@ -43,7 +43,7 @@ namespace tav {
 inline constexpr std::size_t kKeptChanges = 1000;
 inline constexpr std::size_t kChangeSlack = 100;
 inline constexpr std::uintmax_t kMaxHistoryBytes = std::uintmax_t{8} << 20;
-inline constexpr std::uintmax_t kTrimmedBytes = std::uintmax_t{6} << 20;
+inline constexpr std::uintmax_t kTrimmedBytes = std::uintmax_t{4} << 20;
 
 inline constexpr const char* kSourceDesktop = "desktop";
 inline constexpr const char* kSourceCli = "cli";
