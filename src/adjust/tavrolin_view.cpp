@@ -255,7 +255,7 @@ void CTavrolinView::OnMakeChanges() {
   }
   PlayerFile& file = m_pDoc->GetPlayerFile();
   const std::int64_t edited = RunAdjustmentPass(file, m_positionFlags, *this,
-                                                ui::recordChange(file, PassAction("make-changes", m_positionFlags, *this)));
+                                                ui::recordChange(file, PassAction(kMakeChangesKind, m_positionFlags, *this)));
   CPlayersEditedDlg dialog(window());
   dialog.m_playersEdited = edited;
   ui::prompter().exec(dialog);

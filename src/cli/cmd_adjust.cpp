@@ -1,9 +1,7 @@
 // adjust: the "Make Changes" pass of the adjustment form, run from a script.
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <utility>
 
 #include "adjust/core/adjustment.h"
 #include "common/integer_field.h"
@@ -17,8 +15,8 @@
 namespace tav::cli {
 namespace {
 
-// Each amount read by the form's own rule; tackling with its range. A missing amount is 0.
-// Each option is named as the amount's field is (FormField::name).
+// Each amount, its option named as its field (FormField::name), read by the form's own rule;
+// tackling with its range. A missing amount is 0.
 Amounts readAmounts(const ParsedArgs& args) {
   Amounts amounts;
   for (const FormField& field : formFields()) {
@@ -133,7 +131,7 @@ bool runAdjust(const ParsedArgs& args, std::ostream& out) {
   }
   RecordingFile recorder = dryRun ? RecordingFile(*league) : RecordingFile(file);
   const std::int64_t edited =
-      RunAdjustmentPassOver(recorder, flags, amounts, recordChange(args, path, PassAction("adjust", flags, amounts)));
+      RunAdjustmentPassOver(recorder, flags, amounts, recordChange(args, path, PassAction(kAdjustKind, flags, amounts)));
   if (!dryRun) file.close();  // reports a failure to close
   if (!recorder.reportLost.empty()) {
     if (recorder.wrote) throw CliError(kExitReportLost, path + ": " + kReportLostText + ": " + recorder.reportLost);

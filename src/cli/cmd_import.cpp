@@ -113,9 +113,7 @@ bool runImport(const ParsedArgs& args, std::ostream& out) {
     if (pair.after != pair.before) edits.push(pair);
   }
   if (!dryRun) {
-    ChangeAction action;
-    action.kind = "import";
-    writeRatingChanges(file, edits, recordChange(args, path, std::move(action)));
+    writeRatingChanges(file, edits, recordChange(args, path, ChangeAction(kImportKind)));
     file.close();  // reports a failure to close
   }
   printRatingChanges(out, edits, dryRun);

@@ -27,11 +27,9 @@ bool runSet(const ParsedArgs& args, std::ostream& out) {
   const int slot = resolveRating(ratingText, groupOf(buffer), "--rating");
   const int oldValue = buffer.rating(slot);
   const int held = holdRating(value);
-  ChangeAction action;
-  action.kind = "set";
   if (held != oldValue)
     WriteRating(file, static_cast<std::uint32_t>(index), slot, static_cast<unsigned>(value),
-                recordChange(args, path, std::move(action)));
+                recordChange(args, path, ChangeAction(kSetKind)));
   file.rewind();
   file.close();  // reports a failure to close
   out << "record " << index << " (" << screenText(name1Utf8(buffer) + ' ' + name2Utf8(buffer)) << ", "

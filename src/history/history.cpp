@@ -26,7 +26,8 @@ constexpr int kFormatVersion = 1;
 // A file larger than this was not written by us; it is not read at all.
 constexpr std::uintmax_t kReadLimit = 2 * kMaxHistoryBytes;
 
-const std::set<std::string, std::less<>> kKinds{"make-changes", "typed-rating", "adjust", "set", "import", kUndoKind};
+const std::set<std::string, std::less<>> kKinds{kMakeChangesKind, kTypedRatingKind, kAdjustKind,
+                                                kSetKind,         kImportKind,      kUndoKind};
 
 std::string systemError() { return std::strerror(errno); }
 

@@ -55,17 +55,24 @@ class HistoryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The kinds of change: two of the desktop program, four of the command line.
+inline constexpr const char* kMakeChangesKind = "make-changes";
+inline constexpr const char* kTypedRatingKind = "typed-rating";
+inline constexpr const char* kAdjustKind = "adjust";
+inline constexpr const char* kSetKind = "set";
+inline constexpr const char* kImportKind = "import";
+inline constexpr const char* kUndoKind = "undo";
+
 // What a change was.
 struct ChangeAction {
-  // make-changes and typed-rating of the desktop program; adjust, set, import and undo of
-  // the command line.
-  std::string kind;
+  ChangeAction() = default;
+  explicit ChangeAction(std::string kind) : kind(std::move(kind)) {}
+
+  std::string kind;                                  // one of the kinds above
   std::vector<std::string> positions;                // a pass: the ticked positions
   std::vector<std::pair<std::string, int>> amounts;  // a pass: the amounts that are not 0
   std::int64_t undoes = 0;                           // an undo: the change it reverted
 };
-
-inline constexpr const char* kUndoKind = "undo";
 
 struct HistoryEntry {
   std::int64_t id = 0;  // counts up from 1 per league

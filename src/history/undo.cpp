@@ -75,8 +75,7 @@ UndoResult UndoChange(PlayerFile& file, ChangeHistory& history, std::optional<st
   });
   if (!result.conflicts.empty() || dryRun) return result;
 
-  ChangeAction action;
-  action.kind = kUndoKind;
+  ChangeAction action(kUndoKind);
   action.undoes = result.target.id;
   result.undoId = history.append(source, action, result.writes);  // before the first write
 

@@ -247,10 +247,8 @@ bool CRankingsDlg::WriteBackRow(int row) {
     QLineEdit* edit = m_ratingEdits[static_cast<std::size_t>(row)];
     const QByteArray text = edit->text().toLatin1();
     PlayerFile& file = m_pDoc->GetPlayerFile();
-    ChangeAction typed;
-    typed.kind = "typed-rating";
     const auto shown = m_state.writeRow(file, row, std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                                        ui::recordChange(file, std::move(typed)));
+                                        ui::recordChange(file, ChangeAction(kTypedRatingKind)));
     if (shown) edit->setText(QString::fromStdString(*shown));
   });
   m_writingBack = false;

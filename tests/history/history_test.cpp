@@ -39,16 +39,9 @@ struct NoSync : SystemCalls {
 };
 
 ChangeAction adjustAction() {
-  ChangeAction a;
-  a.kind = "adjust";
+  ChangeAction a("adjust");
   a.positions = {"QB", "RB"};
   a.amounts = {{"speed", 3}, {"tackling", -2}};
-  return a;
-}
-
-ChangeAction kindOnly(const std::string& kind) {
-  ChangeAction a;
-  a.kind = kind;
   return a;
 }
 
@@ -70,7 +63,7 @@ class History : public ::testing::Test {
 TEST_F(History, OneLinePerChangeInTheStateFolderNamedByTheLeague) {
   ChangeHistory history(path);
   EXPECT_EQ(history.append(kSourceCli, adjustAction(), kSome), 1);
-  EXPECT_EQ(history.append(kSourceDesktop, kindOnly("typed-rating"), {{{0, 5, 50, 99}}}), 2);
+  EXPECT_EQ(history.append(kSourceDesktop, ChangeAction("typed-rating"), {{{0, 5, 50, 99}}}), 2);
 
   EXPECT_EQ(history.path().parent_path(), state.historyFolder());
   EXPECT_TRUE(std::regex_match(history.path().filename().string(), std::regex("[0-9a-f]{16}\\.jsonl")));
@@ -103,7 +96,7 @@ TEST_F(History, AnyCharacterOfAPathIsKept) {
   for (const std::string name : {"a \"quoted\"\nline.lge", "caf\xe9 \\ back.lge", "t\xc3\xa9st.lge"}) {
     SCOPED_TRACE(name);
     ChangeHistory history(league(name));
-    history.append(kSourceCli, kindOnly("set"), kSome);
+    history.append(kSourceCli, ChangeAction("set"), kSome);
     EXPECT_EQ(history.read().size(), 1u);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(state.historyFolder()), fs::directory_iterator()), 3);
@@ -111,12 +104,12 @@ TEST_F(History, AnyCharacterOfAPathIsKept) {
 
 TEST_F(History, ALastLineCutShortIsIgnoredAndReplaced) {
   ChangeHistory history(path);
-  history.append(kSourceCli, kindOnly("set"), kSome);
+  history.append(kSourceCli, ChangeAction("set"), kSome);
   const std::string whole = linesOf(history.path())[1];
   appendText(history.path(), whole.substr(0, whole.size() / 2));  // a crash in the middle of the next line
 
   EXPECT_EQ(history.read().size(), 1u);
-  EXPECT_EQ(history.append(kSourceCli, kindOnly("import"), kSome), 2);
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("import"), kSome), 2);
   const auto lines = linesOf(history.path());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(Json::parse(lines[2])["action"], "import");
@@ -124,7 +117,7 @@ TEST_F(History, ALastLineCutShortIsIgnoredAndReplaced) {
   // Cut short in its first line: no history yet.
   fx::writeFile(history.path(), {'{', '"', 't'});
   EXPECT_TRUE(history.read().empty());
-  EXPECT_EQ(history.append(kSourceCli, kindOnly("set"), kSome), 1);
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome), 1);
   EXPECT_EQ(history.read().size(), 1u);
 }
 
@@ -160,7 +153,7 @@ TEST_F(History, RefusesAHistoryItCannotVouchFor) {
       EXPECT_NE(std::string(e.what()).find(history.path().string()), std::string::npos) << e.what();
     }
     if (c.appendRefused) {
-      EXPECT_THROW(history.append(kSourceCli, kindOnly("set"), kSome), HistoryError);
+      EXPECT_THROW(history.append(kSourceCli, ChangeAction("set"), kSome), HistoryError);
       EXPECT_EQ(fx::readFile(history.path()), std::vector<std::uint8_t>(c.content.begin(), c.content.end()));
     }
   }
@@ -173,13 +166,13 @@ TEST_F(History, KeepsTheLatestThousandChanges) {
   NoSync noSync;
   SystemCallsOverride installed(noSync);
   ChangeHistory history(path);
-  for (std::size_t i = 0; i < kKeptChanges + kChangeSlack; ++i) history.append(kSourceCli, kindOnly("set"), kSome);
+  for (std::size_t i = 0; i < kKeptChanges + kChangeSlack; ++i) history.append(kSourceCli, ChangeAction("set"), kSome);
   auto entries = history.read();
   ASSERT_EQ(entries.size(), kKeptChanges);
   EXPECT_EQ(entries.front().id, 101);
   EXPECT_EQ(linesOf(history.path()).size(), 1 + kKeptChanges + kChangeSlack) << "dropped in batches, not each time";
 
-  EXPECT_EQ(history.append(kSourceCli, kindOnly("set"), kSome), 1101);
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome), 1101);
   entries = history.read();
   ASSERT_EQ(entries.size(), kKeptChanges);
   EXPECT_EQ(entries.front().id, 102);
@@ -197,7 +190,7 @@ std::vector<RatingChange> everyRating(std::uint32_t players) {
 
 TEST_F(History, TheLargestChangeFitsAndPushesOlderOnesOutWhole) {
   ChangeHistory history(path);
-  history.append(kSourceCli, kindOnly("set"), kSome);
+  history.append(kSourceCli, ChangeAction("set"), kSome);
   const auto largest = everyRating(32767);
   history.append(kSourceCli, adjustAction(), largest);
   const auto size = fs::file_size(history.path());
@@ -205,7 +198,7 @@ TEST_F(History, TheLargestChangeFitsAndPushesOlderOnesOutWhole) {
   RecordProperty("largest_change_bytes", std::to_string(size));
   EXPECT_EQ(history.read().size(), 2u);
 
-  EXPECT_EQ(history.append(kSourceCli, kindOnly("import"), largest), 3);
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("import"), largest), 3);
   EXPECT_LE(fs::file_size(history.path()), kMaxHistoryBytes);
   const auto lines = linesOf(history.path());
   ASSERT_EQ(lines.size(), 2u);
@@ -229,17 +222,17 @@ TEST_F(History, AFolderThatCannotBeMadeStopsTheChangeOrIsReported) {
   one.add({0, 5, 50, 60});
 
   try {
-    RecordInHistory(path, kSourceCli, kindOnly("set"))(one);
+    RecordInHistory(path, kSourceCli, ChangeAction("set"))(one);
     ADD_FAILURE() << "recorded nowhere";
   } catch (const HistoryError& e) {
     EXPECT_NE(std::string(e.what()).find("Not a directory"), std::string::npos) << e.what();
   }
   std::vector<std::string> told;
-  RecordInHistory(path, kSourceDesktop, kindOnly("typed-rating"),
+  RecordInHistory(path, kSourceDesktop, ChangeAction("typed-rating"),
                   [&told](const HistoryError& e) { told.push_back(e.what()); })(one);
   EXPECT_EQ(told.size(), 1u);
   // Nothing changed, nothing to record, nothing to report.
-  RecordInHistory(path, kSourceCli, kindOnly("set"))(ChangeList{});
+  RecordInHistory(path, kSourceCli, ChangeAction("set"))(ChangeList{});
 }
 
 // A disk that fills up just as the history is forced to it.
@@ -255,17 +248,17 @@ TEST_F(History, AChangeTheDiskCannotTakeLeavesNoTrace) {
   {
     FullAtSync full;
     SystemCallsOverride installed(full);
-    EXPECT_THROW(history.append(kSourceCli, kindOnly("set"), kSome), HistoryError);
+    EXPECT_THROW(history.append(kSourceCli, ChangeAction("set"), kSome), HistoryError);
   }
   EXPECT_TRUE(history.read().empty());
   EXPECT_TRUE(fs::is_empty(state.historyFolder())) << "no history file, no temporary one";
 
-  history.append(kSourceCli, kindOnly("set"), kSome);
+  history.append(kSourceCli, ChangeAction("set"), kSome);
   const auto before = fx::readFile(history.path());
   {
     FullAtSync full;
     SystemCallsOverride installed(full);
-    EXPECT_THROW(history.append(kSourceCli, kindOnly("import"), kSome), HistoryError);
+    EXPECT_THROW(history.append(kSourceCli, ChangeAction("import"), kSome), HistoryError);
   }
   EXPECT_EQ(fx::readFile(history.path()), before) << "the appended line is taken back";
 }
@@ -295,7 +288,7 @@ class SmallTmpfs : public History {
 
 TEST_F(SmallTmpfs, AFullDiskRefusesTheChangeAndKeepsWhatWasThere) {
   ChangeHistory history(path);
-  history.append(kSourceCli, kindOnly("set"), kSome);
+  history.append(kSourceCli, ChangeAction("set"), kSome);
   const auto before = fx::readFile(history.path());
   fill();
   try {

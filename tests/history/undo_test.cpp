@@ -19,12 +19,6 @@ namespace {
 namespace fx = fixtures;
 using Bytes = std::vector<std::uint8_t>;
 
-ChangeAction kind(const std::string& name) {
-  ChangeAction a;
-  a.kind = name;
-  return a;
-}
-
 class Undo : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,7 +33,7 @@ class Undo : public ::testing::Test {
     return RunAdjustmentPass(file, flags, amounts, RecordInHistory(path.string(), kSourceCli, PassAction("adjust", flags, amounts)));
   }
   BeforeWrite record(const std::string& action, const char* source = kSourceCli) {
-    return RecordInHistory(path.string(), source, kind(action));
+    return RecordInHistory(path.string(), source, ChangeAction(action));
   }
   UndoResult undo(std::optional<std::int64_t> id = {}, bool dryRun = false) {
     ChangeHistory h = history();
