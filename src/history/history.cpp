@@ -197,6 +197,10 @@ void checkHeader(std::string_view header, const std::string& league, const fs::p
                        "), not of " + league);
 }
 
+HistoryError tooLarge(std::uint64_t ratings) {
+  return HistoryError("the change is too large to keep in the history (" + std::to_string(ratings) + " ratings)");
+}
+
 [[noreturn]] void damaged(const fs::path& path, std::size_t line, const std::string& what) {
   throw HistoryError(path.string() + " is damaged at line " + std::to_string(line) + " (" + what +
                      "); it cannot be trusted. Move it away to start a new history");
@@ -278,11 +282,17 @@ HistoryEntry parseEntry(std::string_view line, std::int64_t previousId) {
   return e;
 }
 
+// The records among changes in record order.
+std::size_t playersIn(std::span<const RatingChange> changes) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < changes.size(); ++i)
+    if (i == 0 || changes[i].record != changes[i - 1].record) ++n;
+  return n;
+}
+
 std::string entryLine(std::int64_t id, const std::string& source, const ChangeAction& action,
                       std::span<const RatingChange> changes) {
-  std::size_t players = 0;
-  for (std::size_t i = 0; i < changes.size(); ++i)
-    if (i == 0 || changes[i].record != changes[i - 1].record) ++players;
+  const std::size_t players = playersIn(changes);
   std::string out;
   out.reserve(256 + changes.size() * 9 + players * 8);
   out += "{\"id\":";
@@ -348,12 +358,7 @@ void writeAnew(const fs::path& path, const std::string& content) {
 
 }  // namespace
 
-std::size_t HistoryEntry::players() const {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < changes.size(); ++i)
-    if (i == 0 || changes[i].record != changes[i - 1].record) ++n;
-  return n;
-}
+std::size_t HistoryEntry::players() const { return playersIn(changes); }
 
 std::string HistoryEntry::describe() const {
   std::string text = action.kind;
@@ -439,9 +444,7 @@ std::int64_t ChangeHistory::append(const std::string& source, const ChangeAction
   const std::int64_t id = lastId + 1;
   const std::string line = entryLine(id, source, action, changes);
   const std::string header = headerLine(league_);
-  if (header.size() + line.size() > kMaxHistoryBytes)
-    throw HistoryError("the change is too large to keep in the history (" + std::to_string(changes.size()) +
-                       " ratings)");
+  if (header.size() + line.size() > kMaxHistoryBytes) throw tooLarge(changes.size());
 
   if (fresh || lines.changes.size() + 1 > kKeptChanges + kChangeSlack ||
       lines.wholeBytes + line.size() > kMaxHistoryBytes) {
@@ -483,9 +486,7 @@ BeforeWrite RecordInHistory(std::string leaguePath, std::string source, ChangeAc
           notRecorded = std::move(notRecorded)](const ChangeList& list) {
     if (list.empty()) return;
     try {
-      if (!list.complete())
-        throw HistoryError("the change is too large to keep in the history (" + std::to_string(list.count()) +
-                           " ratings)");
+      if (!list.complete()) throw tooLarge(list.count());
       ChangeHistory(leaguePath).append(source, action, list.changes());
     } catch (const HistoryError& e) {
       if (!notRecorded) throw;
