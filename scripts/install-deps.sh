@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libx11-dev
-  libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxml2-utils
   fonts-dejavu-core
   # The tests check what is installed as a desktop and a packager would.
   desktop-file-utils appstream shared-mime-info man-db bash-completion

@@ -1,9 +1,116 @@
 #include "cli/args.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <sstream>
+
 #include "common/integer_field.h"
 #include "cli/cli_error.h"
+#include "cli/names.h"
 
 namespace tav::cli {
+namespace {
+
+constexpr const char* kProgram = "tavrolin-cli";
+
+// Usage first, then what the command does, its operands and options, and its notes. The list
+// of commands gives each command's summary; its own help the whole description.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  explicit HelpFormatter(std::span<const CommandSpec> commands) : commands_(commands) {
+    column_width(kColumn);
+    label("Positionals", "Operands");
+  }
+
+  std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+    std::ostringstream out;
+    out << make_usage(app, name) << '\n' << make_description(app) << make_positionals(app) << make_groups(app, mode)
+        << make_subcommands(app, mode);
+    const std::string footer = make_footer(app);
+    if (!footer.empty()) out << '\n' << footer;
+    return out.str();
+  }
+
+  std::string make_description(const CLI::App* app) const override {
+    for (const CommandSpec& c : commands_)
+      if (app->get_parent() != nullptr && c.name == app->get_name()) return c.description + "\n";
+    return app->get_description() + "\n";
+  }
+
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    if (app->get_parent() == nullptr) return std::string("usage: ") + kProgram + " COMMAND ...\n";
+    std::vector<std::string> usage{"usage: " + name};
+    for (const CLI::Option* opt : app->get_options()) {
+      if (opt == app->get_help_ptr()) continue;
+      if (opt->get_positional()) {
+        usage.push_back(opt->get_name());
+      } else {
+        const std::string text = opt->get_name() + (opt->get_type_name().empty() ? "" : " " + opt->get_type_name());
+        usage.push_back(opt->get_required() ? text : "[" + text + "]");
+      }
+    }
+    return wrapped(usage, 8) + "\n";
+  }
+
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    return opt->get_type_name().empty() ? "" : " " + opt->get_type_name();
+  }
+
+  std::string make_option_desc(const CLI::Option* opt) const override {
+    std::vector<std::string> words;
+    std::istringstream in(opt->get_description());
+    for (std::string word; in >> word;) words.push_back(word);
+    return wrapped(words, 0, kColumn);
+  }
+
+  std::string make_subcommand(const CLI::App* sub) const override {
+    std::ostringstream out;
+    CLI::detail::format_help(out, sub->get_name(), sub->get_description(), 10);
+    return out.str();
+  }
+
+ private:
+  static constexpr std::size_t kColumn = 30;
+  static constexpr std::size_t kWidth = 100;
+
+  // The words joined by blanks into lines, those after the first indented by `indent`, the
+  // whole kept within kWidth columns when it starts `at` columns in.
+  static std::string wrapped(const std::vector<std::string>& words, std::size_t indent, std::size_t at = 0) {
+    std::string out, line;
+    for (const std::string& word : words) {
+      const std::size_t room = kWidth - (out.empty() ? at : std::max(at, indent));
+      if (!line.empty() && line.size() + 1 + word.size() > room) {
+        out += (out.empty() ? "" : "\n" + std::string(at ? 0 : indent, ' ')) + line;
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+    }
+    return out + (out.empty() ? "" : "\n" + std::string(at ? 0 : indent, ' ')) + line;
+  }
+
+  std::span<const CommandSpec> commands_;
+};
+
+std::string optionName(const std::string& arg) { return arg.substr(0, arg.find('=')); }
+
+[[noreturn]] void unknownOption(const std::string& command, const std::string& arg, const std::vector<std::string>& known) {
+  const std::string name = optionName(arg);
+  std::string hint;
+  if (const auto nearest = nearestName(name, known)) hint = " (did you mean " + *nearest + "?)";
+  else if (name.compare(0, 2, "--") != 0) hint = " (an operand that begins with \"-\" goes after \"--\")";
+  usageError(command + ": unknown option " + name + hint + " (try " + kProgram + " help " + command + ")");
+}
+
+// CLI11's words for a value that is missing or not allowed, in ours.
+[[noreturn]] void argumentMismatch(const std::string& command, const std::string& what) {
+  if (what.find("flag override") != std::string::npos)
+    usageError(command + ": option --" + what.substr(0, what.find(' ')) + " takes no value");
+  if (what.find("missing") != std::string::npos) usageError(command + ": option " + what.substr(0, what.find(':')) + " needs a value");
+  usageError(command + ": " + what);
+}
+
+}  // namespace
 
 std::optional<std::string> ParsedArgs::value(std::string_view name) const {
   auto it = values.find(name);
@@ -17,61 +124,147 @@ const std::string& ParsedArgs::required(std::string_view name) const {
   return it->second;
 }
 
-ParsedArgs parseArgs(const CommandSyntax& syntax, const std::vector<std::string>& args) {
-  ParsedArgs parsed;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      parsed.help = true;
-      continue;
+CommandLine parseCommandLine(std::span<const CommandSpec> commands, const ProgramSpec& program,
+                             std::vector<std::string> args) {
+  if (args.empty()) usageError(std::string("no command given (try ") + kProgram + " --help)");
+  if (args[0] == "help") {
+    args.erase(args.begin());
+    if (!args.empty()) args.resize(1);
+    args.push_back("--help");
+  }
+  std::vector<std::string> commandNames;
+  for (const auto& c : commands) commandNames.push_back(c.name);
+  const bool known = std::find(commandNames.begin(), commandNames.end(), args[0]) != commandNames.end();
+  if (!known && args[0] != "--help" && args[0] != "-h" && args[0] != "--version") {
+    if (args[0].size() > 1 && args[0][0] == '-') usageError("unknown option " + optionName(args[0]) + " (try " + kProgram + " --help)");
+    const auto nearest = nearestName(args[0], commandNames);
+    usageError("unknown command \"" + args[0] + "\"" + (nearest ? " (did you mean " + *nearest + "?)" : "") + " (try " +
+               kProgram + " --help)");
+  }
+
+  CLI::App app(program.description, kProgram);
+  app.formatter(std::make_shared<HelpFormatter>(commands));
+  app.set_help_flag("-h,--help", "this help");
+  app.set_version_flag("--version", program.version, "the program's version");
+  app.require_subcommand(0, 1);
+  app.footer(program.notes);
+
+  struct Bound {
+    CLI::App* app;
+    const CommandSpec* spec;
+    std::vector<std::string> operands;
+    std::vector<std::pair<std::string, CLI::Option*>> options;
+  };
+  std::vector<Bound> bound(commands.size());
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const CommandSpec& spec = commands[i];
+    Bound& b = bound[i];
+    b.spec = &spec;
+    b.operands.resize(spec.operands.size());
+    b.app = app.add_subcommand(spec.name, spec.summary);
+    b.app->group("Commands");
+    b.app->set_help_flag("-h,--help", "this help");
+    b.app->footer(spec.notes);
+    b.app->allow_extras();  // refused below, in words of our own
+    for (std::size_t k = 0; k < spec.operands.size(); ++k)
+      b.app->add_option(spec.operands[k].first, b.operands[k], spec.operands[k].second)->required()->type_name("");
+    for (const OptionSpec& o : spec.options) {
+      CLI::Option* opt = o.value.empty() ? b.app->add_flag("--" + o.name, o.help)->disable_flag_override()
+                                         : b.app->add_option("--" + o.name, o.help)
+                                               ->type_name(o.value)
+                                               ->expected(1)
+                                               ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+      if (o.required) opt->required();
+      b.options.emplace_back(o.name, opt);
     }
-    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
-      if (!arg.empty() && arg[0] == '-' && arg != "-") usageError("unknown option " + arg);
-      parsed.operands.push_back(arg);
-      continue;
+  }
+
+  // CLI11 takes "--name=" as "--name" followed by the next argument; here it gives the empty value.
+  std::vector<std::string> split;
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    if (*it == "--") {
+      split.insert(split.end(), it, args.end());
+      break;
     }
-    const auto eq = arg.find('=');
-    const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-    if (syntax.valueOptions.count(name)) {
-      if (parsed.values.count(name)) usageError("option --" + name + " is given twice");
-      if (eq != std::string::npos) {
-        parsed.values[name] = arg.substr(eq + 1);
-      } else if (i + 1 < args.size()) {
-        parsed.values[name] = args[++i];
-      } else {
-        usageError("option --" + name + " needs a value");
-      }
-    } else if (syntax.flags.count(name)) {
-      if (eq != std::string::npos) usageError("option --" + name + " takes no value");
-      parsed.flags.insert(name);
+    if (it->size() > 3 && it->compare(0, 2, "--") == 0 && it->back() == '=' && it->find('=') == it->size() - 1) {
+      split.push_back(it->substr(0, it->size() - 1));
+      split.push_back("");
     } else {
-      usageError("unknown option --" + name);
+      split.push_back(*it);
     }
   }
-  if (!parsed.help && parsed.operands.size() != syntax.operands.size()) {
-    if (parsed.operands.size() < syntax.operands.size())
-      usageError(std::string(syntax.name) + " needs " + std::string(syntax.operands[parsed.operands.size()]));
-    usageError("unexpected argument " + parsed.operands[syntax.operands.size()]);
+  std::reverse(split.begin(), split.end());  // CLI11 takes the arguments last first
+
+  CommandLine line;
+  const auto chosen = [&]() -> Bound* {
+    for (Bound& b : bound)
+      if (b.app->parsed()) return &b;
+    return nullptr;
+  };
+  try {
+    app.parse(split);
+  } catch (const CLI::CallForHelp&) {
+    line.print = app.help();
+    return line;
+  } catch (const CLI::CallForVersion& e) {
+    line.print = std::string(e.what()) + "\n";
+    return line;
+  } catch (const CLI::RequiredError& e) {
+    const Bound* b = chosen();
+    const std::string command = b ? b->spec->name : kProgram;
+    const std::string what = e.what();
+    if (what.compare(0, 2, "--") == 0) usageError(command + ": option " + what);
+    usageError(command + " needs " + what.substr(0, what.find(' ')));
+  } catch (const CLI::ArgumentMismatch& e) {
+    const Bound* b = chosen();
+    argumentMismatch(b ? b->spec->name : kProgram, e.what());
+  } catch (const CLI::ParseError& e) {
+    usageError(e.what());
   }
-  return parsed;
+
+  Bound* b = chosen();
+  if (!b) usageError(std::string("no command given (try ") + kProgram + " --help)");
+  line.command = b->spec;
+  std::vector<std::string> optionNames;
+  for (const auto& [name, opt] : b->options) optionNames.push_back("--" + name);
+  for (const std::string& extra : b->app->remaining()) {
+    if (extra == "--") continue;  // where CLI11 saw the end of the options
+    if (extra.size() > 1 && extra[0] == '-') unknownOption(b->spec->name, extra, optionNames);
+    usageError(b->spec->name + ": unexpected argument \"" + extra + "\"");
+  }
+  line.args.operands = b->operands;
+  for (const auto& [name, opt] : b->options) {
+    if (opt->count() == 0) continue;
+    if (opt->get_type_name().empty()) {
+      line.args.flags.insert(name);
+    } else {
+      if (opt->count() > 1) usageError(b->spec->name + ": option --" + name + " is given twice");
+      line.args.values[name] = opt->results().front();
+    }
+  }
+  return line;
 }
 
-long long parseInteger(std::string_view text, long long min, long long max, const std::string& what) {
+long long parseInteger(std::string_view text, long long min, long long max, std::string_view where) {
   const auto value = parseIntegerField(text, min, max);
   if (!value)
-    usageError(what + ": \"" + std::string(text) + "\" is not an integer " + std::to_string(min) + ".." +
-               std::to_string(max));
+    usageError(std::string(where) + ": \"" + std::string(text) + "\": " +
+               integerRangeMessage(min, max));
   return *value;
 }
 
-std::string formatOption(const ParsedArgs& args, const std::vector<std::string_view>& allowed) {
-  auto given = args.value("format");
+std::string choiceOption(const ParsedArgs& args, std::string_view name, const std::vector<std::string_view>& allowed) {
+  auto given = args.value(name);
   if (!given) return std::string(allowed.front());
   for (auto a : allowed)
     if (*given == a) return *given;
   std::string list;
   for (auto a : allowed) list += (list.empty() ? "" : "|") + std::string(a);
-  usageError("option --format: \"" + *given + "\" is not one of " + list);
+  usageError("option --" + std::string(name) + ": \"" + *given + "\" is not one of " + list);
+}
+
+std::string formatOption(const ParsedArgs& args, const std::vector<std::string_view>& allowed) {
+  return choiceOption(args, "format", allowed);
 }
 
 }  // namespace tav::cli

@@ -26,26 +26,4 @@ void forEachNamed(LeagueReader& league, const std::vector<tav::RatingChange>& ch
   }
 }
 
-std::vector<std::string> ratingHeaders() { return {"record", "name", "position", "rating", "old", "new"}; }
-
-std::vector<std::string> ratingCells(const tav::RatingChange& c, const PlayerRecord* r) {
-  return {std::to_string(c.record),
-          r ? name1Utf8(*r) + ' ' + name2Utf8(*r) : "",
-          r ? positionName(*r) : "",
-          r ? slotName(*r, c.slot) : exportSlotName(c.slot),
-          std::to_string(c.oldValue),
-          std::to_string(c.newValue)};
-}
-
-void writeRating(JsonWriter& json, const tav::RatingChange& c, const PlayerRecord* r) {
-  const auto cells = ratingCells(c, r);
-  json.key("record").value(c.record);
-  json.key("slot").value(int{c.slot});
-  json.key("name").value(cells[1]);
-  json.key("position").value(cells[2]);
-  json.key("rating").value(cells[3]);
-  json.key("old").value(int{c.oldValue});
-  json.key("new").value(int{c.newValue});
-}
-
 }  // namespace tav::cli

@@ -1,7 +1,7 @@
 #pragma once
 // The change history as tavrolin-cli keeps and shows it: the writing commands record each
 // change before they write it, and history and undo list the ratings of a change by the
-// names the league gives them now.
+// names the league gives them now (rating_changes.h).
 
 #include <string>
 #include <vector>
@@ -22,10 +22,5 @@ BeforeWrite recordChange(const ParsedArgs& args, const std::string& path, Change
 // when the league no longer holds it.
 using NamedSink = std::function<void(const tav::RatingChange&, const PlayerRecord* record)>;
 void forEachNamed(LeagueReader& league, const std::vector<tav::RatingChange>& changes, const NamedSink& f);
-
-// record, name, position, rating, old, new: the cells of a table and the members of a JSON object.
-std::vector<std::string> ratingHeaders();
-std::vector<std::string> ratingCells(const tav::RatingChange& c, const PlayerRecord* record);
-void writeRating(JsonWriter& json, const tav::RatingChange& c, const PlayerRecord* record);
 
 }  // namespace tav::cli

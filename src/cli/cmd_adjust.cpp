@@ -4,34 +4,34 @@
 #include <optional>
 
 #include "adjust/core/adjustment.h"
-#include "common/integer_field.h"
 #include "cli/change_history.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/league.h"
+#include "cli/names.h"
 #include "cli/output.h"
 #include "cli/rating_changes.h"
 
 namespace tav::cli {
 namespace {
 
-// Each amount, its option named as its field (FormField::name), read by the form's own rule;
-// tackling with its range. A missing amount is 0.
+// Each amount, its option named as its field, read by the form's own rule over the range of
+// its field. A missing amount is 0.
 Amounts readAmounts(const ParsedArgs& args) {
   Amounts amounts;
   for (const FormField& field : formFields()) {
     if (field.kind != FieldKind::Amount) continue;
     const auto text = args.value(field.name);
     if (!text) continue;
-    const IntegerRead read = field.tacklingRange ? readIntegerField(*text, kTacklingMin, kTacklingMax)
-                                                 : readIntegerField(*text);
-    if (!read.ok()) usageError("option --" + std::string(field.name) + ": \"" + *text + "\": " + read.message);
-    amounts.*field.amount = *read.value;
+    const std::string where = "option --" + std::string(field.name);
+    const auto value = field.tacklingRange ? parseInteger(*text, kTacklingMin, kTacklingMax, where)
+                                           : parseInteger(*text, INT16_MIN, INT16_MAX, where);
+    amounts.*field.amount = static_cast<std::int16_t>(value);
   }
   return amounts;
 }
 
-// The comma-separated positions ticked as the form's check boxes would be.
+// The comma-separated positions ticked as the form's check boxes would be; "all" ticks every one.
 PositionFlags readPositions(const std::string& list) {
   PositionChecks checks;
   std::size_t at = 0;
@@ -41,9 +41,10 @@ PositionFlags readPositions(const std::string& list) {
     item.erase(0, item.find_first_not_of(" \t"));
     item.erase(item.find_last_not_of(" \t") + 1);
     if (!item.empty()) {
-      const int code = resolvePosition(item, "--positions");
+      const bool all = item.size() == 3 && (item[0] | 0x20) == 'a' && (item[1] | 0x20) == 'l' && (item[2] | 0x20) == 'l';
+      const int code = all ? -1 : resolvePosition(item, "option --positions");
       for (const FormField& f : formFields())
-        if (f.kind == FieldKind::Check && f.position == code) checks.*f.check = 1;
+        if (f.kind == FieldKind::Check && (all || f.position == code)) checks.*f.check = 1;
     }
     at = comma + 1;
   }
@@ -105,14 +106,7 @@ class RecordingFile {
 
 }  // namespace
 
-std::set<std::string, std::less<>> adjustValueOptions() {
-  std::set<std::string, std::less<>> names{"positions", "format"};
-  for (const FormField& field : formFields())
-    if (field.kind == FieldKind::Amount) names.emplace(field.name);
-  return names;
-}
-
-bool runAdjust(const ParsedArgs& args, std::ostream& out) {
+Outcome runAdjust(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
   const std::string format = formatOption(args, {"table", "json"});
   const bool dryRun = args.flag("dry-run");
@@ -142,16 +136,8 @@ bool runAdjust(const ParsedArgs& args, std::ostream& out) {
     JsonWriter json(out);
     json.beginObject();
     json.key("players_edited").value(edited);
-    json.key("changes").beginArray();
-    forEachChange(recorder.edits, [&](const RatingChange& c, const PlayerRecord&) {
-      json.beginObject();
-      json.key("record").value(static_cast<std::int64_t>(c.record));
-      json.key("slot").value(c.slot);
-      json.key("old").value(c.oldValue);
-      json.key("new").value(c.newValue);
-      json.endObject();
-    });
-    json.endArray();
+    json.key("changes");
+    writeChangesJson(json, recorder.edits);
     json.endObject();
   } else {
     printRatingChanges(out, recorder.edits, dryRun);
@@ -160,7 +146,7 @@ bool runAdjust(const ParsedArgs& args, std::ostream& out) {
   // The players before the end were edited and stay so; the rest were never reached.
   if (recorder.notReached > 0)
     fileError(path + ": " + kShortenedText + ": " + notReachedText(recorder.notReached));
-  return recorder.wrote;
+  return {recorder.wrote};
 }
 
 }  // namespace tav::cli

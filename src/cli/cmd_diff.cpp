@@ -23,7 +23,7 @@ constexpr const char* kOutsideText = "bytes outside the ratings differ";
 
 }  // namespace
 
-bool runDiff(const ParsedArgs& args, std::ostream& out) {
+Outcome runDiff(const ParsedArgs& args, std::ostream& out) {
   const std::string format = formatOption(args, {"table", "csv", "json"});
   LeagueReader before(args.operands[0]);
   LeagueReader after(args.operands[1]);
@@ -49,31 +49,22 @@ bool runDiff(const ParsedArgs& args, std::ostream& out) {
       "the " + std::to_string(before.trailingSize()) + " bytes after the last whole record differ";
 
   auto cells = [&](const RatingChange& d, const PlayerRecord& r) {
-    const bool outside = d.slot < 0;
-    return std::vector<std::string>{std::to_string(d.record), name1Utf8(r), name2Utf8(r), positionName(r),
-                                    outside ? kOutsideText : slotName(r, d.slot),
-                                    outside ? "" : std::to_string(d.oldValue), outside ? "" : std::to_string(d.newValue)};
+    if (d.slot >= 0) return changeCells(d, &r);
+    auto row = changeCells(RatingChange{d.record, 0, 0, 0}, &r);
+    row[3] = kOutsideText;
+    row[4] = row[5] = "";
+    return row;
   };
   if (format == "csv") {
-    writeCsvRow(out, {"record", "name1", "name2", "position", "rating", "old", "new"});
+    writeCsvRow(out, changeHeader());
     forEachDifference([&](const RatingChange& d, const PlayerRecord& r) { writeCsvRow(out, cells(d, r)); });
-    if (trailingDiffer) writeCsvRow(out, {"", "", "", "", trailingText, "", ""});
+    if (trailingDiffer) writeCsvRow(out, {"", "", "", trailingText, "", ""});
   } else if (format == "json") {
     JsonWriter json(out);
     json.beginObject();
     json.key("changes").beginArray();
     forEachDifference([&](const RatingChange& d, const PlayerRecord& r) {
-      if (d.slot < 0) return;
-      json.beginObject();
-      json.key("record").value(static_cast<std::int64_t>(d.record));
-      json.key("name1").value(name1Utf8(r));
-      json.key("name2").value(name2Utf8(r));
-      json.key("position").value(positionName(r));
-      json.key("slot").value(d.slot);
-      json.key("rating").value(slotName(r, d.slot));
-      json.key("old").value(d.oldValue);
-      json.key("new").value(d.newValue);
-      json.endObject();
+      if (d.slot >= 0) writeChangeJson(json, d, &r);
     });
     json.endArray();
     json.key("other_changes").beginArray();
@@ -85,13 +76,14 @@ bool runDiff(const ParsedArgs& args, std::ostream& out) {
     json.endObject();
   } else {
     if (pairs.size() > 0)
-      printTable(out, {"record", "name1", "name2", "position", "rating", "old", "new"}, [&](const RowSink& row) {
+      printTable(out, changeHeader(), [&](const RowSink& row) {
         forEachDifference([&](const RatingChange& d, const PlayerRecord& r) { row(cells(d, r)); });
       });
     if (trailingDiffer) out << trailingText << '\n';
     if (pairs.size() == 0 && !trailingDiffer) out << "no differences\n";
   }
-  return false;
+  // As diff(1) says it: 0 the same, 1 different.
+  return {false, pairs.size() > 0 || trailingDiffer ? 1 : kExitOk};
 }
 
 }  // namespace tav::cli

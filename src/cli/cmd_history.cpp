@@ -4,13 +4,14 @@
 #include "cli/change_history.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
+#include "cli/rating_changes.h"
 
 namespace tav::cli {
 namespace {
 
 const HistoryEntry& findChange(const std::vector<HistoryEntry>& entries, const std::string& idText,
                                const ChangeHistory& history) {
-  const auto id = parseInteger(idText, 1, INT64_MAX, "--change");
+  const auto id = parseInteger(idText, 1, INT64_MAX, "option --change");
   const auto it = std::find_if(entries.begin(), entries.end(), [id](const HistoryEntry& e) { return e.id == id; });
   if (it == entries.end()) usageError("the history of " + history.league() + " holds no change " + idText);
   return *it;
@@ -32,7 +33,7 @@ void showChange(const HistoryEntry& e, bool undone, const std::string& path, con
     json.key("ratings").beginArray();
     forEachNamed(league, e.changes, [&](const tav::RatingChange& c, const PlayerRecord* r) {
       json.beginObject();
-      writeRating(json, c, r);
+      writeChangeFields(json, c, r);
       json.endObject();
     });
     json.endArray();
@@ -42,8 +43,8 @@ void showChange(const HistoryEntry& e, bool undone, const std::string& path, con
   out << "change " << e.id << ", " << e.time << ", " << e.source << ": " << screenText(e.describe())
       << (undone ? " (undone)" : "") << '\n';
   if (!e.changes.empty())
-    printTable(out, ratingHeaders(), [&](const RowSink& row) {
-      forEachNamed(league, e.changes, [&](const tav::RatingChange& c, const PlayerRecord* r) { row(ratingCells(c, r)); });
+    printTable(out, changeHeader(), [&](const RowSink& row) {
+      forEachNamed(league, e.changes, [&](const tav::RatingChange& c, const PlayerRecord* r) { row(changeCells(c, r)); });
     });
   out << e.changes.size() << (e.changes.size() == 1 ? " rating of " : " ratings of ") << e.players()
       << (e.players() == 1 ? " player\n" : " players\n");
@@ -51,7 +52,7 @@ void showChange(const HistoryEntry& e, bool undone, const std::string& path, con
 
 }  // namespace
 
-bool runHistory(const ParsedArgs& args, std::ostream& out) {
+Outcome runHistory(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
   const std::string format = formatOption(args, {"table", "json"});
   ChangeHistory history(path);
@@ -60,7 +61,7 @@ bool runHistory(const ParsedArgs& args, std::ostream& out) {
   if (const auto id = args.value("change")) {
     const HistoryEntry& e = findChange(entries, *id, history);
     showChange(e, undone.contains(e.id), path, format, out);
-    return false;
+    return {};
   }
 
   if (format == "json") {
@@ -82,18 +83,18 @@ bool runHistory(const ParsedArgs& args, std::ostream& out) {
     }
     json.endArray();
     json.endObject();
-    return false;
+    return {};
   }
   if (entries.empty()) {
     out << "no changes recorded for " << screenText(history.league()) << '\n';
-    return false;
+    return {};
   }
   printTable(out, {"id", "time", "source", "what", "players", "ratings", "undone"}, [&](const RowSink& row) {
     for (auto e = entries.rbegin(); e != entries.rend(); ++e)
       row({std::to_string(e->id), e->time, e->source, e->describe(), std::to_string(e->players()),
            std::to_string(e->changes.size()), undone.contains(e->id) ? "yes" : "no"});
   });
-  return false;
+  return {};
 }
 
 }  // namespace tav::cli

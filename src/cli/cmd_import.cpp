@@ -1,6 +1,10 @@
 // import: ratings back from a CSV of the export's shape. The whole file is checked
 // before the first byte is written, so that a bad row never leaves a league half done.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <unordered_set>
@@ -11,6 +15,8 @@
 #include "cli/commands.h"
 #include "cli/csv_reader.h"
 #include "cli/league.h"
+#include "cli/names.h"
+#include "cli/output.h"
 #include "cli/rating_changes.h"
 
 namespace tav::cli {
@@ -19,7 +25,24 @@ namespace {
 // Far above the CSV of any real league, and a bound on the memory that a CSV can take.
 constexpr std::uint64_t kMaxCsvBytes = 64u << 20;
 
+constexpr const char* kStandardInput = "standard input";
+
+// "-" is standard input: a pipe or a terminal, read to its end.
+std::string readStandardInput() {
+  std::string text;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fileError(std::string(kStandardInput) + ": cannot read: " + std::strerror(errno));
+    if (n == 0) return text;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kMaxCsvBytes) usageError(std::string(kStandardInput) + ": is larger than 64 MiB, the most a CSV file may hold");
+  }
+}
+
 std::string readCsv(const std::string& path) {
+  if (path == "-") return readStandardInput();
   FileText csv = readRegularFile(path, kMaxCsvBytes);
   const std::string message = path + ": " + csv.problem.describe("a CSV file");
   if (csv.problem.kind == FileProblem::TooLarge) usageError(message);
@@ -33,33 +56,57 @@ struct Columns {
   std::map<int, std::size_t> ratings;  // slot -> CSV column
 };
 
-Columns mapHeader(const CsvRow& header, const std::string& csvPath) {
+// The export's columns; a rating also by any name that stands for it in every position.
+Columns mapHeader(const CsvRow& header, const std::string& csvName) {
   const auto known = exportHeader();
   Columns cols;
-  std::vector<bool> seen(known.size(), false);
   for (std::size_t c = 0; c < header.fields.size(); ++c) {
-    const auto it = std::find(known.begin(), known.end(), header.fields[c]);
-    if (it == known.end())
-      usageError(csvPath + ": row 1, column " + std::to_string(c + 1) + ": unknown column \"" + header.fields[c] + "\"");
-    const auto k = static_cast<std::size_t>(it - known.begin());
-    if (seen[k]) usageError(csvPath + ": row 1: column \"" + header.fields[c] + "\" appears twice");
-    seen[k] = true;
-    if (k == 0)
-      cols.record = static_cast<int>(c);
-    else if (k < kExportFixedColumns)
-      cols.fixed[static_cast<int>(k)] = c;
-    else
-      cols.ratings[static_cast<int>(k - kExportFixedColumns)] = c;
+    const std::string& name = header.fields[c];
+    const std::string where = csvName + ": row 1, column " + std::to_string(c + 1);
+    const auto fixed = std::find(known.begin(), known.begin() + kExportFixedColumns, name);
+    const bool isFixed = fixed != known.begin() + kExportFixedColumns;
+    const auto slot = isFixed ? std::nullopt : findRating(name, std::nullopt);
+    if (!isFixed && !slot) {
+      if (isRatingName(name)) resolveRating(name, std::nullopt, where);  // says whose rating it is
+      const auto nearest = nearestName(name, known);
+      usageError(where + ": unknown column \"" + name + "\"" + (nearest ? " (did you mean " + *nearest + "?)" : ""));
+    }
+    std::map<int, std::size_t>& into = isFixed ? cols.fixed : cols.ratings;
+    const int key = isFixed ? static_cast<int>(fixed - known.begin()) : *slot;
+    if (!into.emplace(key, c).second)
+      usageError(where + ": \"" + name + "\" is column " + std::to_string(into.at(key) + 1) + " (\"" +
+                 header.fields[into.at(key)] + "\") again");
   }
-  if (cols.record < 0) usageError(csvPath + ": row 1: there is no \"record\" column");
+  const auto record = cols.fixed.find(0);
+  if (record == cols.fixed.end()) usageError(csvName + ": row 1: there is no \"record\" column");
+  cols.record = static_cast<int>(record->second);
+  cols.fixed.erase(record);
   return cols;
+}
+
+// Spreadsheets save in the code page of their system unless told to use UTF-8: the names then
+// keep their plain letters and lose or garble only the others.
+bool differsOnlyInEncoding(const std::string& cell, const std::string& expected) {
+  auto skeleton = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      const bool plain = static_cast<unsigned char>(c) < 0x80;
+      if (plain) out += c;
+      else if (out.empty() || out.back() != '\x80') out += '\x80';
+    }
+    return out;
+  };
+  const bool accented = std::any_of(expected.begin(), expected.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return accented && skeleton(cell) == skeleton(expected);
 }
 
 }  // namespace
 
-bool runImport(const ParsedArgs& args, std::ostream& out) {
+Outcome runImport(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
   const std::string& csvPath = args.operands[1];
+  const std::string csvName = csvPath == "-" ? kStandardInput : csvPath;
+  const std::string format = formatOption(args, {"table", "json"});
   const bool dryRun = args.flag("dry-run");
   checkMayWrite(path, args.flag("yes") || dryRun);
   // Held from the first read of the league to the last write, so that no other writer
@@ -72,10 +119,10 @@ bool runImport(const ParsedArgs& args, std::ostream& out) {
   }
   LeagueReader league(path);
   const std::string text = readCsv(csvPath);
-  CsvReader csv(text, csvPath);
+  CsvReader csv(text, csvName);
   CsvRow header;
-  if (!csv.next(header)) usageError(csvPath + ": no header row");
-  const Columns cols = mapHeader(header, csvPath);
+  if (!csv.next(header)) usageError(csvName + ": no header row");
+  const Columns cols = mapHeader(header, csvName);
   const auto columnNames = exportHeader();
 
   Edits edits;
@@ -84,7 +131,7 @@ bool runImport(const ParsedArgs& args, std::ostream& out) {
   for (int rowNumber = 2; csv.next(row); ++rowNumber) {
     // A blank line or a row of empty cells, as spreadsheets leave below the data, names no record.
     if (std::all_of(row.fields.begin(), row.fields.end(), [](const std::string& f) { return f.empty(); })) continue;
-    const std::string where = csvPath + ": row " + std::to_string(rowNumber);
+    const std::string where = csvName + ": row " + std::to_string(rowNumber);
     if (row.fields.size() != header.fields.size())
       usageError(where + " (line " + std::to_string(row.line) + ") has " + std::to_string(row.fields.size()) +
                  " fields, the header has " + std::to_string(header.fields.size()));
@@ -100,14 +147,20 @@ bool runImport(const ParsedArgs& args, std::ostream& out) {
     // Only ratings are written back; any other cell must still say what the file holds,
     // which also catches a CSV taken from another league.
     const auto expected = exportCells(pair.before, index);
-    for (const auto& [k, c] : cols.fixed)
-      if (row.fields[c] != expected[static_cast<std::size_t>(k)])
-        usageError(where + ", column " + columnNames[static_cast<std::size_t>(k)] + ": \"" + row.fields[c] +
-                   "\" differs from record " + indexText + " of " + path + " (\"" +
-                   expected[static_cast<std::size_t>(k)] + "\"); import writes ratings only");
+    for (const auto& [k, c] : cols.fixed) {
+      const std::string& want = expected[static_cast<std::size_t>(k)];
+      if (row.fields[c] == want) continue;
+      const std::string at = where + ", column " + columnNames[static_cast<std::size_t>(k)] + ": ";
+      if (differsOnlyInEncoding(row.fields[c], want))
+        usageError(at + "differs from record " + indexText + " of " + path + " (\"" + want +
+                   "\") only in its accented letters: the CSV was saved in another encoding than the export's "
+                   "UTF-8; save it as UTF-8 and import it again");
+      usageError(at + "\"" + row.fields[c] + "\" differs from record " + indexText + " of " + path + " (\"" + want +
+                 "\"); import writes ratings only");
+    }
     // A rating the cell gives as stored stays as it is, even outside 20..99.
     for (const auto& [slot, c] : cols.ratings) {
-      const auto wanted = parseInteger(row.fields[c], 0, 255, where + ", column " + exportSlotName(slot));
+      const auto wanted = parseInteger(row.fields[c], 0, 255, where + ", column " + header.fields[c]);
       if (wanted != pair.before.rating(slot)) pair.after.setRating(slot, holdRating(wanted));
     }
     if (pair.after != pair.before) edits.push(pair);
@@ -116,8 +169,16 @@ bool runImport(const ParsedArgs& args, std::ostream& out) {
     writeRatingChanges(file, edits, recordChange(args, path, ChangeAction(kImportKind)));
     file.close();  // reports a failure to close
   }
-  printRatingChanges(out, edits, dryRun);
-  return !dryRun && edits.size() > 0;
+  if (format == "json") {
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("changes");
+    writeChangesJson(json, edits);
+    json.endObject();
+  } else {
+    printRatingChanges(out, edits, dryRun);
+  }
+  return {!dryRun && edits.size() > 0};
 }
 
 }  // namespace tav::cli

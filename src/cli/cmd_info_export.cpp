@@ -4,25 +4,67 @@
 
 #include "cli/commands.h"
 #include "cli/league.h"
+#include "cli/names.h"
 #include "cli/output.h"
 
 namespace tav::cli {
 namespace {
 
-using TextSink = std::function<void(const std::string&)>;
+// What info says about one record beyond its position, or about one rating slot.
+struct Problem {
+  enum Kind { Number, Position, Status, RatingsOutOfRange };
+  Kind kind;
+  std::uint64_t record = 0;  // not for RatingsOutOfRange
+  std::int64_t value = 0;    // the number, position byte or status found; the count of ratings
+  int slot = 0;              // RatingsOutOfRange
+};
+using ProblemSink = std::function<void(const Problem&)>;
 
-// What info says about one record beyond its position.
-void recordProblems(const PlayerRecord& r, std::uint64_t index, const TextSink& f) {
-  auto at = [&] { return "record " + std::to_string(index) + ": "; };
-  if (r.number() != static_cast<long long>(index))
-    f(at() + "number field is " + std::to_string(r.number()) + ", not its index");
-  if (!isPositionCode(r.position())) f(at() + "position byte " + std::to_string(r.position()) + " is outside 0..16");
-  if (r.status() > 4) f(at() + "status " + std::to_string(r.status()) + " is outside 0..4");
+void recordProblems(const PlayerRecord& r, std::uint64_t index, const ProblemSink& f) {
+  if (r.number() != static_cast<long long>(index)) f({Problem::Number, index, r.number()});
+  if (!isPositionCode(r.position())) f({Problem::Position, index, r.position()});
+  if (r.status() > 4) f({Problem::Status, index, r.status()});
+}
+
+std::string problemText(const Problem& p) {
+  const std::string at = "record " + std::to_string(p.record) + ": ";
+  const std::string value = std::to_string(p.value);
+  switch (p.kind) {
+    case Problem::Number: return at + "number field is " + value + ", not its index";
+    case Problem::Position: return at + "position byte " + value + " is outside 0..16";
+    case Problem::Status: return at + "status " + value + " is outside 0..4";
+    case Problem::RatingsOutOfRange: break;
+  }
+  return "slot " + std::to_string(p.slot) + " (" + ratingName(std::nullopt, p.slot) + "): " + value +
+         (p.value == 1 ? " rating" : " ratings") + " outside 20..99";
+}
+
+// {"kind", "record", "details"}: the record is null for a finding about a slot.
+void writeProblemJson(JsonWriter& json, const Problem& p) {
+  static constexpr const char* kKinds[] = {"number", "position", "status", "ratings_out_of_range"};
+  json.beginObject();
+  json.key("kind").value(kKinds[p.kind]);
+  json.key("record");
+  if (p.kind == Problem::RatingsOutOfRange) json.null();
+  else json.value(static_cast<std::int64_t>(p.record));
+  json.key("details").beginObject();
+  switch (p.kind) {
+    case Problem::Number: json.key("number").value(p.value); break;
+    case Problem::Position: json.key("position").value(p.value); break;
+    case Problem::Status: json.key("status").value(p.value); break;
+    case Problem::RatingsOutOfRange:
+      json.key("slot").value(p.slot);
+      json.key("rating").value(ratingName(std::nullopt, p.slot));
+      json.key("count").value(p.value);
+      break;
+  }
+  json.endObject();
+  json.endObject();
 }
 
 }  // namespace
 
-bool runInfo(const ParsedArgs& args, std::ostream& out) {
+Outcome runInfo(const ParsedArgs& args, std::ostream& out) {
   const std::string format = formatOption(args, {"table", "json"});
   LeagueReader league(args.operands[0]);
 
@@ -34,19 +76,18 @@ bool runInfo(const ParsedArgs& args, std::ostream& out) {
   PlayerRecord r;
   while (league.next(r)) {
     if (isPositionCode(r.position())) ++perPosition[static_cast<std::size_t>(r.position())];
-    if (!recordsWithProblems) recordProblems(r, league.index() - 1, [&](const std::string&) { recordsWithProblems = true; });
+    if (!recordsWithProblems) recordProblems(r, league.index() - 1, [&](const Problem&) { recordsWithProblems = true; });
     for (int s = 0; s < kRatingCount; ++s)
       if (r.rating(s) < kRatingMin || r.rating(s) > kRatingMax) ++outOfRange[static_cast<std::size_t>(s)];
   }
-  auto forEachProblem = [&](const TextSink& f) {
+  auto forEachProblem = [&](const ProblemSink& f) {
     if (recordsWithProblems) {
       league.rewind();
       while (league.next(r)) recordProblems(r, league.index() - 1, f);
     }
     for (int s = 0; s < kRatingCount; ++s)
       if (auto n = outOfRange[static_cast<std::size_t>(s)])
-        f("slot " + std::to_string(s) + " (" + exportSlotName(s) + "): " + std::to_string(n) +
-          (n == 1 ? " rating" : " ratings") + " outside 20..99");
+        f({Problem::RatingsOutOfRange, 0, static_cast<std::int64_t>(n), s});
   };
 
   if (format == "json") {
@@ -59,10 +100,10 @@ bool runInfo(const ParsedArgs& args, std::ostream& out) {
       json.key(positionInfo(code).name).value(static_cast<std::int64_t>(perPosition[static_cast<std::size_t>(code)]));
     json.endObject();
     json.key("problems").beginArray();
-    forEachProblem([&](const std::string& p) { json.value(p); });
+    forEachProblem([&](const Problem& p) { writeProblemJson(json, p); });
     json.endArray();
     json.endObject();
-    return false;
+    return {};
   }
   out << "records:        " << league.recordCount() << '\n'
       << "trailing bytes: " << league.trailingSize() << "\n\n";
@@ -72,17 +113,17 @@ bool runInfo(const ParsedArgs& args, std::ostream& out) {
            std::to_string(perPosition[static_cast<std::size_t>(code)])});
   });
   bool none = true;
-  forEachProblem([&](const std::string& p) {
-    out << (none ? "\nproblems:\n" : "") << "  " << p << '\n';
+  forEachProblem([&](const Problem& p) {
+    out << (none ? "\nproblems:\n" : "") << "  " << problemText(p) << '\n';
     none = false;
   });
   if (none) out << "\nproblems: none\n";
-  return false;
+  return {};
 }
 
 std::vector<std::string> exportHeader() {
   std::vector<std::string> header{"record", "number", "status", "name1", "name2", "rankable", "position", "position_name"};
-  for (int s = 0; s < kRatingCount; ++s) header.push_back(exportSlotName(s));
+  for (int s = 0; s < kRatingCount; ++s) header.push_back(ratingName(std::nullopt, s));
   return header;
 }
 
@@ -94,14 +135,14 @@ std::vector<std::string> exportCells(const PlayerRecord& r, std::size_t index) {
   return cells;
 }
 
-bool runExport(const ParsedArgs& args, std::ostream& out) {
+Outcome runExport(const ParsedArgs& args, std::ostream& out) {
   const std::string format = formatOption(args, {"csv", "json"});
   LeagueReader league(args.operands[0]);
   PlayerRecord r;
   if (format == "csv") {
     writeCsvRow(out, exportHeader());
     while (league.next(r)) writeCsvRow(out, exportCells(r, league.index() - 1));
-    return false;
+    return {};
   }
   JsonWriter json(out);
   json.beginArray();
@@ -117,12 +158,12 @@ bool runExport(const ParsedArgs& args, std::ostream& out) {
     json.key("position_name").value(positionName(r));
     // Slots 16..19 by the names the position's group gives them.
     json.key("ratings").beginObject();
-    for (int s = 0; s < kRatingCount; ++s) json.key(slotName(r, s)).value(r.rating(s));
+    for (int s = 0; s < kRatingCount; ++s) json.key(ratingNameOf(r, s)).value(r.rating(s));
     json.endObject();
     json.endObject();
   }
   json.endArray();
-  return false;
+  return {};
 }
 
 }  // namespace tav::cli

@@ -2,6 +2,7 @@
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/league.h"
+#include "cli/names.h"
 #include "cli/output.h"
 #include "rankings/core/ranking.h"
 
@@ -17,15 +18,12 @@ void openForRanking(PlayerFile& file, const std::string& path) {
 
 }  // namespace
 
-bool runRank(const ParsedArgs& args, std::ostream& out) {
+Outcome runRank(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
   const std::string format = formatOption(args, {"table", "csv", "json"});
-  const int position = resolvePosition(args.required("position"), "--position");
-  const PositionGroup group = positionInfo(position).group;
-  const int slot = resolveRating(args.required("rating"), group, "--rating");
-  const std::string category = args.value("category").value_or("team");
-  if (category != "team" && category != "free")
-    usageError("option --category: \"" + category + "\" is not one of team|free");
+  const int position = resolvePosition(args.required("position"), "option --position");
+  const int slot = resolveRating(args.required("rating"), position, "option --rating");
+  const std::string category = choiceOption(args, "category", {"team", "free"});
   const int categorySel = category == "team" ? kOnTeam : kFreeAgent;
   const std::string categoryName = category == "team" ? "On Team" : "Free Agent";
 
@@ -33,13 +31,13 @@ bool runRank(const ParsedArgs& args, std::ostream& out) {
   openForRanking(file, path);  // nothing is written
   const Ranking ranking = BuildRanking(file, position, slot, categorySel);
   const std::string positionName(positionInfo(position).name);
-  const std::string ratingName(ratingSlotName(group, slot));
+  const std::string rating = ratingName(position, slot);
 
   if (format == "json") {
     JsonWriter json(out);
     json.beginObject();
     json.key("position").value(positionName);
-    json.key("rating").value(ratingName);
+    json.key("rating").value(rating);
     json.key("category").value(categoryName);
     json.key("count").value(static_cast<std::int64_t>(ranking.entries.size()));
     json.key("median").value(ranking.median);
@@ -57,7 +55,7 @@ bool runRank(const ParsedArgs& args, std::ostream& out) {
     }
     json.endArray();
     json.endObject();
-    return false;
+    return {};
   }
   auto cells = [&](std::size_t i) {
     const RankEntry& e = ranking.entries[i];
@@ -67,16 +65,16 @@ bool runRank(const ParsedArgs& args, std::ostream& out) {
   if (format == "csv") {
     writeCsvRow(out, {"rank", "record", "number", "label", "rating"});
     for (std::size_t i = 0; i < ranking.entries.size(); ++i) writeCsvRow(out, cells(i));
-    return false;
+    return {};
   }
-  out << positionName << " by " << ratingName << ", " << categoryName << ": " << ranking.entries.size()
+  out << positionName << " by " << rating << ", " << categoryName << ": " << ranking.entries.size()
       << (ranking.entries.size() == 1 ? " player" : " players") << ", median " << ranking.median << ", average "
       << ranking.average << "\n\n";
   if (!ranking.entries.empty())
     printTable(out, {"rank", "record", "number", "label", "rating"}, [&](const RowSink& row) {
       for (std::size_t i = 0; i < ranking.entries.size(); ++i) row(cells(i));
     });
-  return false;
+  return {};
 }
 
 }  // namespace tav::cli

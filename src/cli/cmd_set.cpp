@@ -3,16 +3,19 @@
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/league.h"
+#include "cli/names.h"
 #include "cli/output.h"
+#include "cli/rating_changes.h"
 #include "rankings/core/ranking.h"
 
 namespace tav::cli {
 
-bool runSet(const ParsedArgs& args, std::ostream& out) {
+Outcome runSet(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
+  const std::string format = formatOption(args, {"table", "json"});
   const std::string& recordText = args.required("record");
   const std::string& ratingText = args.required("rating");
-  const auto value = parseInteger(args.required("value"), 0, 65535, "--value");
+  const auto value = parseInteger(args.required("value"), 0, 65535, "option --value");
   checkMayWrite(path, args.flag("yes"));
 
   PlayerFile file;
@@ -20,11 +23,11 @@ bool runSet(const ParsedArgs& args, std::ostream& out) {
   const PlayerFile::WriteLock lock(file);
   const auto count = file.recordCount();
   if (count == 0) usageError(path + ": holds no records");
-  const auto index = parseInteger(recordText, 0, static_cast<long long>(count) - 1, "--record");
+  const auto index = parseInteger(recordText, 0, static_cast<long long>(count) - 1, "option --record");
   PlayerRecord buffer;
   file.seekRecord(index);
   file.readNext(buffer);
-  const int slot = resolveRating(ratingText, groupOf(buffer), "--rating");
+  const int slot = resolveRating(ratingText, positionOf(buffer), "option --rating");
   const int oldValue = buffer.rating(slot);
   const int held = holdRating(value);
   if (held != oldValue)
@@ -32,10 +35,21 @@ bool runSet(const ParsedArgs& args, std::ostream& out) {
                 recordChange(args, path, ChangeAction(kSetKind)));
   file.rewind();
   file.close();  // reports a failure to close
-  out << "record " << index << " (" << screenText(name1Utf8(buffer) + ' ' + name2Utf8(buffer)) << ", "
-      << (positionName(buffer).empty() ? "no position" : positionName(buffer)) << ") " << slotName(buffer, slot)
-      << ": " << oldValue << " -> " << held << (held == oldValue ? " (unchanged)" : "") << '\n';
-  return held != oldValue;
+  const bool changed = held != oldValue;
+  const RatingChange change{static_cast<std::size_t>(index), slot, oldValue, held};
+  if (format == "json") {
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("changes").beginArray();
+    if (changed) writeChangeJson(json, change, &buffer);
+    json.endArray();
+    json.endObject();
+  } else {
+    out << "record " << index << " (" << screenText(name1Utf8(buffer) + ' ' + name2Utf8(buffer)) << ", "
+        << (positionName(buffer).empty() ? "no position" : positionName(buffer)) << ") " << ratingNameOf(buffer, slot)
+        << ": " << oldValue << " -> " << held << (changed ? "" : " (unchanged)") << '\n';
+  }
+  return {changed};
 }
 
 }  // namespace tav::cli

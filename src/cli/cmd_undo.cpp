@@ -2,6 +2,7 @@
 #include "cli/change_history.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
+#include "cli/rating_changes.h"
 #include "cli/league.h"
 #include "history/undo.h"
 
@@ -9,19 +10,19 @@ namespace tav::cli {
 namespace {
 
 std::vector<std::string> conflictCells(const UndoConflict& c, const PlayerRecord* r) {
-  auto cells = ratingCells(c.change, r);
+  auto cells = changeCells(c.change, r);
   cells.push_back(c.found ? std::to_string(*c.found) : "gone");
   return cells;
 }
 
 }  // namespace
 
-bool runUndo(const ParsedArgs& args, std::ostream& out) {
+Outcome runUndo(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
   const std::string format = formatOption(args, {"table", "json"});
   const bool dryRun = args.flag("dry-run");
   std::optional<std::int64_t> id;
-  if (const auto text = args.value("change")) id = parseInteger(*text, 1, INT64_MAX, "--change");
+  if (const auto text = args.value("change")) id = parseInteger(*text, 1, INT64_MAX, "option --change");
   checkMayWrite(path, args.flag("yes") || dryRun);
 
   PlayerFile file;
@@ -45,7 +46,7 @@ bool runUndo(const ParsedArgs& args, std::ostream& out) {
       std::size_t k = 0;
       forEachNamed(league, conflicting, [&](const tav::RatingChange& c, const PlayerRecord* r) {
         json.beginObject();
-        writeRating(json, c, r);
+        writeChangeFields(json, c, r);
         const auto& found = result.conflicts[k++].found;
         if (found)
           json.key("now").value(int{*found});
@@ -59,7 +60,7 @@ bool runUndo(const ParsedArgs& args, std::ostream& out) {
       json.key("ratings").beginArray();
       forEachNamed(league, result.writes, [&](const tav::RatingChange& c, const PlayerRecord* r) {
         json.beginObject();
-        writeRating(json, c, r);
+        writeChangeFields(json, c, r);
         json.endObject();
       });
       json.endArray();
@@ -68,7 +69,7 @@ bool runUndo(const ParsedArgs& args, std::ostream& out) {
   } else if (!result.conflicts.empty()) {
     out << "change " << result.target.id << " (" << screenText(result.target.describe())
         << "): these ratings hold neither their old nor their new value\n";
-    auto headers = ratingHeaders();
+    auto headers = changeHeader();
     headers.push_back("now");
     printTable(out, headers, [&](const RowSink& row) {
       std::size_t k = 0;
@@ -77,8 +78,8 @@ bool runUndo(const ParsedArgs& args, std::ostream& out) {
     });
   } else {
     if (!result.writes.empty())
-      printTable(out, ratingHeaders(), [&](const RowSink& row) {
-        forEachNamed(league, result.writes, [&](const tav::RatingChange& c, const PlayerRecord* r) { row(ratingCells(c, r)); });
+      printTable(out, changeHeader(), [&](const RowSink& row) {
+        forEachNamed(league, result.writes, [&](const tav::RatingChange& c, const PlayerRecord* r) { row(changeCells(c, r)); });
       });
     const auto n = result.writes.size();
     out << n << (n == 1 ? " rating " : " ratings ") << (dryRun ? "would be changed back" : "changed back")
@@ -91,7 +92,7 @@ bool runUndo(const ParsedArgs& args, std::ostream& out) {
                                       std::to_string(result.conflicts.size()) +
                                       (result.conflicts.size() == 1 ? " rating was" : " ratings were") +
                                       " changed since; nothing was written");
-  return wrote;
+  return {wrote};
 }
 
 }  // namespace tav::cli

@@ -4,8 +4,31 @@
 
 namespace tav::cli {
 
+namespace {
+
+char firstRowSeparator(std::string_view text) {
+  int commas = 0, semicolons = 0, tabs = 0;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\n') break;
+    commas += c == ',';
+    semicolons += c == ';';
+    tabs += c == '\t';
+  }
+  if (semicolons > commas && semicolons >= tabs) return ';';
+  if (tabs > commas && tabs > semicolons) return '\t';
+  return ',';
+}
+
+}  // namespace
+
 CsvReader::CsvReader(std::string_view text, std::string source) : text_(text), source_(std::move(source)) {
+  if (text_.substr(0, 2) == "\xFF\xFE" || text_.substr(0, 2) == "\xFE\xFF")
+    usageError(source_ + ": is UTF-16 text; save it as CSV in UTF-8 (or as the export wrote it)");
   if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
+  separator_ = firstRowSeparator(text_);
 }
 
 bool CsvReader::next(CsvRow& row) {
@@ -32,10 +55,11 @@ bool CsvReader::next(CsvRow& row) {
         if (text[i] == '\n') ++line_;
         field += text[i++];
       }
-      if (i < text.size() && text[i] != ',' && text[i] != '\n' && !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+      if (i < text.size() && text[i] != separator_ && text[i] != '\n' &&
+          !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
         fail("text follows a closing quote");
     } else {
-      while (i < text.size() && text[i] != ',' && text[i] != '\n') {
+      while (i < text.size() && text[i] != separator_ && text[i] != '\n') {
         if (text[i] == '"') fail("a quote inside a field that does not begin with one");
         if (text[i] == '\r') {
           if (i + 1 < text.size() && text[i + 1] == '\n') break;
@@ -45,7 +69,7 @@ bool CsvReader::next(CsvRow& row) {
       }
     }
     row.fields.push_back(std::move(field));
-    if (i < text.size() && text[i] == ',') {
+    if (i < text.size() && text[i] == separator_) {
       ++i;
       continue;
     }

@@ -1,6 +1,9 @@
 #include "cli/output.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace tav::cli {
@@ -66,6 +69,26 @@ JsonWriter& JsonWriter::value(std::int64_t number) {
   beforeValue();
   out_ << number;
   return *this;
+}
+
+JsonWriter& JsonWriter::null() {
+  beforeValue();
+  out_ << "null";
+  return *this;
+}
+
+JsonWriter& JsonWriter::decimal(double number, int places) {
+  beforeValue();
+  out_ << decimalText(number, places);
+  return *this;
+}
+
+std::string decimalText(double number, int places) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", places, number);
+  std::string text = buf;
+  std::replace(text.begin(), text.end(), ',', '.');  // a locale's decimal comma
+  return text;
 }
 
 JsonWriter& JsonWriter::value(bool flag) {
@@ -185,5 +208,32 @@ void printTable(std::ostream& out, const std::vector<std::string>& headers, cons
   line(headers);
   rows(line);
 }
+
+bool FdStreamBuf::drain() {
+  const char* at = pbase();
+  bool written = true;
+  while (at < pptr()) {
+    const ssize_t n = ::write(fd_, at, static_cast<std::size_t>(pptr() - at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      written = false;  // the stream fails; what is left is not tried again
+      break;
+    }
+    at += n;
+  }
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return written;
+}
+
+FdStreamBuf::int_type FdStreamBuf::overflow(int_type c) {
+  if (!drain()) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int FdStreamBuf::sync() { return drain() ? 0 : -1; }
 
 }  // namespace tav::cli

@@ -2,9 +2,11 @@
 // The three ways a command prints: JSON for programs, RFC 4180 CSV for spreadsheets and
 // aligned tables for people. Texts handed in are UTF-8.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,9 @@ class JsonWriter {
   JsonWriter& value(bool flag);
   JsonWriter& value(int number) { return value(static_cast<std::int64_t>(number)); }
   JsonWriter& value(std::uint32_t number) { return value(static_cast<std::int64_t>(number)); }
+  JsonWriter& null();
+  // A number with a fixed count of decimals, such as 56.25.
+  JsonWriter& decimal(double number, int places);
 
  private:
   void beforeValue();
@@ -40,6 +45,8 @@ class JsonWriter {
 };
 
 std::string jsonQuote(std::string_view text);
+// `number` with `places` decimals, whatever the locale: "56.25".
+std::string decimalText(double number, int places);
 
 // One CSV field, quoted when it holds a comma, a quote, a line break or an edge blank.
 std::string csvField(std::string_view text);
@@ -57,5 +64,23 @@ using RowSource = std::function<void(const RowSink&)>;
 
 // Columns padded to their widest cell; numbers stand right-aligned. Cells go through screenText.
 void printTable(std::ostream& out, const std::vector<std::string>& headers, const RowSource& rows);
+
+// Writes to a file descriptor, which it leaves open: the caller closes it and so learns
+// whether the last of the writing reached the file.
+class FdStreamBuf : public std::streambuf {
+ public:
+  explicit FdStreamBuf(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+  ~FdStreamBuf() override { sync(); }
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  bool drain();
+
+  int fd_;
+  std::array<char, 64 * 1024> buffer_;
+};
 
 }  // namespace tav::cli

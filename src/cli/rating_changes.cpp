@@ -1,5 +1,6 @@
 #include "cli/rating_changes.h"
 
+#include "cli/names.h"
 #include "cli/output.h"
 #include "playerfile/player_record.h"
 
@@ -30,15 +31,58 @@ void writeRatingChanges(PlayerFile& file, const Edits& edits, const BeforeWrite&
   file.rewind();
 }
 
+std::vector<std::string> changeHeader() { return {"record", "name", "position", "rating", "old", "new"}; }
+
+namespace {
+
+RatingChange fromHistory(const tav::RatingChange& c) { return {c.record, c.slot, c.oldValue, c.newValue}; }
+
+}  // namespace
+
+std::vector<std::string> changeCells(const RatingChange& c, const PlayerRecord* r) {
+  return {std::to_string(c.record), r ? name1Utf8(*r) + " " + name2Utf8(*r) : "", r ? positionName(*r) : "",
+          r ? ratingNameOf(*r, c.slot) : ratingName(std::nullopt, c.slot), std::to_string(c.oldValue),
+          std::to_string(c.newValue)};
+}
+
+std::vector<std::string> changeCells(const tav::RatingChange& c, const PlayerRecord* r) {
+  return changeCells(fromHistory(c), r);
+}
+
+void writeChangeFields(JsonWriter& json, const RatingChange& c, const PlayerRecord* r) {
+  json.key("record").value(static_cast<std::int64_t>(c.record));
+  json.key("name").value(r ? name1Utf8(*r) + " " + name2Utf8(*r) : "");
+  json.key("position");
+  if (r && positionOf(*r)) json.value(positionName(*r));
+  else json.null();
+  json.key("slot").value(c.slot);
+  json.key("rating").value(r ? ratingNameOf(*r, c.slot) : ratingName(std::nullopt, c.slot));
+  json.key("old").value(c.oldValue);
+  json.key("new").value(c.newValue);
+}
+
+void writeChangeFields(JsonWriter& json, const tav::RatingChange& c, const PlayerRecord* r) {
+  writeChangeFields(json, fromHistory(c), r);
+}
+
+void writeChangeJson(JsonWriter& json, const RatingChange& c, const PlayerRecord* r) {
+  json.beginObject();
+  writeChangeFields(json, c, r);
+  json.endObject();
+}
+
+void writeChangesJson(JsonWriter& json, const Edits& edits) {
+  json.beginArray();
+  forEachChange(edits, [&](const RatingChange& c, const PlayerRecord& r) { writeChangeJson(json, c, &r); });
+  json.endArray();
+}
+
 void printRatingChanges(std::ostream& out, const Edits& edits, bool dryRun) {
   std::uint64_t count = 0;
   forEachChange(edits, [&](const RatingChange&, const PlayerRecord&) { ++count; });
   if (count > 0)
-    printTable(out, {"record", "name", "position", "rating", "old", "new"}, [&](const RowSink& row) {
-      forEachChange(edits, [&](const RatingChange& c, const PlayerRecord& r) {
-        row({std::to_string(c.record), name1Utf8(r) + " " + name2Utf8(r), positionName(r), slotName(r, c.slot),
-             std::to_string(c.oldValue), std::to_string(c.newValue)});
-      });
+    printTable(out, changeHeader(), [&](const RowSink& row) {
+      forEachChange(edits, [&](const RatingChange& c, const PlayerRecord& r) { row(changeCells(c, &r)); });
     });
   out << count << (count == 1 ? " rating " : " ratings ") << (dryRun ? "would change" : "changed")
       << (dryRun ? " (dry run, nothing written)\n" : "\n");

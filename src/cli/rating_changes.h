@@ -5,8 +5,10 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/league.h"
+#include "cli/output.h"
 #include "cli/spool.h"
 #include "playerfile/rating_change.h"
 
@@ -39,7 +41,20 @@ void forEachChange(const Edits& edits, const ChangeSink& f);
 // writing, under its write lock.
 void writeRatingChanges(PlayerFile& file, const Edits& edits, const BeforeWrite& beforeWrite);
 
+// One changed rating as every command shows it, beside its record (null when the league no
+// longer holds it): the columns of a table or a CSV, and the members of a JSON object
+// ("record", "name", "position", "slot", "rating", "old", "new"), also of the history's changes.
+std::vector<std::string> changeHeader();
+std::vector<std::string> changeCells(const RatingChange& change, const PlayerRecord* record);
+std::vector<std::string> changeCells(const tav::RatingChange& change, const PlayerRecord* record);
+void writeChangeFields(JsonWriter& json, const RatingChange& change, const PlayerRecord* record);
+void writeChangeFields(JsonWriter& json, const tav::RatingChange& change, const PlayerRecord* record);
+// The same as one JSON object.
+void writeChangeJson(JsonWriter& json, const RatingChange& change, const PlayerRecord* record);
+
 // The changes as a table and a closing count, worded for a dry run when nothing was written.
 void printRatingChanges(std::ostream& out, const Edits& edits, bool dryRun);
+// The changes as the array under "changes" of a JSON report.
+void writeChangesJson(JsonWriter& json, const Edits& edits);
 
 }  // namespace tav::cli

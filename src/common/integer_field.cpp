@@ -52,7 +52,7 @@ std::optional<std::int16_t> parseIntegerField(std::string_view text) {
   return static_cast<std::int16_t>(*v);
 }
 
-std::string integerRangeMessage(int min, int max) {
+std::string integerRangeMessage(std::int64_t min, std::int64_t max) {
   std::string text = kIntegerRangeText;
   text.replace(text.find("%1"), 2, std::to_string(min));
   text.replace(text.find("%2"), 2, std::to_string(max));

@@ -27,7 +27,7 @@ inline constexpr std::int64_t kIntegerFieldBound = 1'000'000'000'000'000;
 std::optional<std::int64_t> parseIntegerField(std::string_view text, std::int64_t min, std::int64_t max);
 
 // "Please enter an integer between %1 and %2." with the bounds filled in.
-std::string integerRangeMessage(int min, int max);
+std::string integerRangeMessage(std::int64_t min, std::int64_t max);
 
 // Reading one field: the value when the text is an integer (even when it then fails a range
 // check), and the message to show when the read fails (empty when it succeeded).

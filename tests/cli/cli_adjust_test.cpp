@@ -79,7 +79,7 @@ TEST_F(CliFileTest, EachAmountOptionFeedsItsSlotsOfItsPositions) {
     EXPECT_EQ(j.at("players_edited"), 17);
     ASSERT_EQ(j.at("changes").size(), f.positions.size());
     for (const auto& c : j.at("changes")) {
-      EXPECT_EQ(keys(c), (std::vector<std::string>{"record", "slot", "old", "new"}));
+      EXPECT_EQ(keys(c), (std::vector<std::string>{"record", "name", "position", "slot", "rating", "old", "new"}));
       EXPECT_TRUE(f.positions.count(c.at("record").get<int>()));
       EXPECT_EQ(c.at("slot"), f.slot);
       EXPECT_EQ(c.at("old"), 50);
@@ -207,14 +207,14 @@ TEST_F(CliFileTest, AdjustRefusesBadInputAndLeavesTheFileAlone) {
   const auto when = mtime(path);
   struct Case { std::vector<std::string> extra; std::string message; };
   const std::vector<Case> cases{
-      {{"--positions", "QB", "--speed", "fast"}, "option --speed: \"fast\": Please enter an integer."},
-      {{"--positions", "QB", "--speed="}, "Please enter an integer."},
-      {{"--positions", "QB", "--speed", "-0"}, "Please enter an integer."},
-      {{"--positions", "QB", "--speed", "+0"}, "Please enter an integer."},
-      {{"--positions", "QB", "--speed", "1 2"}, "Please enter an integer."},
-      {{"--positions", "QB", "--speed", "0x10"}, "Please enter an integer."},
-      {{"--positions", "QB", "--speed", "32768"}, "Please enter an integer."},
-      {{"--positions", "QB", "--speed", "-32769"}, "Please enter an integer."},
+      {{"--positions", "QB", "--speed", "fast"}, "option --speed: \"fast\": Please enter an integer between -32768 and 32767."},
+      {{"--positions", "QB", "--speed="}, "option --speed: \"\": Please enter an integer between -32768 and 32767."},
+      {{"--positions", "QB", "--speed", "-0"}, "Please enter an integer between -32768 and 32767."},
+      {{"--positions", "QB", "--speed", "+0"}, "Please enter an integer between -32768 and 32767."},
+      {{"--positions", "QB", "--speed", "1 2"}, "Please enter an integer between -32768 and 32767."},
+      {{"--positions", "QB", "--speed", "0x10"}, "Please enter an integer between -32768 and 32767."},
+      {{"--positions", "QB", "--speed", "32768"}, "Please enter an integer between -32768 and 32767."},
+      {{"--positions", "QB", "--speed", "-32769"}, "Please enter an integer between -32768 and 32767."},
       {{"--positions", "QB", "--tackling", "100"}, "option --tackling: \"100\": Please enter an integer between -99 and 99."},
       {{"--positions", "QB", "--tackling", "-100"}, "Please enter an integer between -99 and 99."},
       {{"--positions", "QB,XX"}, "--positions: unknown position \"XX\""},

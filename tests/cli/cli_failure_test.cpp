@@ -104,6 +104,8 @@ TEST_F(CliFileTest, EveryCommandRefusesAFifoWithoutWaiting) {
       {"info", fifo},
       {"export", fifo},
       {"rank", fifo, "--position", "QB", "--rating", "SPEED"},
+      {"show", fifo},
+      {"stats", fifo, "--position", "QB", "--rating", "SPEED"},
       {"diff", fifo, good},
       {"diff", good, fifo},
       {"import", fifo, csv},
@@ -115,7 +117,7 @@ TEST_F(CliFileTest, EveryCommandRefusesAFifoWithoutWaiting) {
   for (const auto& args : cases) {
     SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2 % args.size()]);
     auto r = runCliProgram(args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, args[0] == "diff" ? 2 : 1);
     EXPECT_NE(r.err.find(fifo + ": is not a regular file"), std::string::npos) << r.err;
     expectOneErrorLine(r);
   }
@@ -253,7 +255,7 @@ TEST_F(CliFileTest, LongReportsComeOutWholeAndInOrder) {
   EXPECT_EQ(listed, all);
 
   r = runCli({"diff", copy, path});
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5001);
   EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1, 7), "  4999 ");
 }

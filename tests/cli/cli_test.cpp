@@ -45,13 +45,13 @@ TEST_F(CliFileTest, InfoCountsPositionsAndListsProblems) {
   EXPECT_EQ(j.at("positions").at("KICKER"), 3);
   EXPECT_EQ(j.at("positions").at("FREE SAFETY"), 1);
   EXPECT_EQ(j.at("positions").at("CENTER"), 0);  // record 3 holds 17, no position
-  EXPECT_EQ(j.at("problems").get<std::vector<std::string>>(), (std::vector<std::string>{
-                "record 3: position byte 17 is outside 0..16",
-                "record 4: number field is 40, not its index",
-                "record 5: status 5 is outside 0..4",
-                "slot 3 (INJURY): 2 ratings outside 20..99",
-                "slot 17 (SLOT17): 1 rating outside 20..99",
-            }));
+  EXPECT_EQ(j.at("problems"), Json::parse(R"([
+      {"kind": "position", "record": 3, "details": {"position": 17}},
+      {"kind": "number", "record": 4, "details": {"number": 40}},
+      {"kind": "status", "record": 5, "details": {"status": 5}},
+      {"kind": "ratings_out_of_range", "record": null, "details": {"slot": 3, "rating": "INJURY", "count": 2}},
+      {"kind": "ratings_out_of_range", "record": null, "details": {"slot": 17, "rating": "SLOT17", "count": 1}}
+  ])"));
 
   r = runCli({"info", path});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -292,11 +292,13 @@ TEST_F(CliFileTest, DiffListsRatingChangesAndOtherBytes) {
   const auto oldPath = league("old.lge", recs), newPath = league("new.lge", changed);
 
   auto r = runCli({"diff", oldPath, newPath, "--format", "json"});
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 1) << r.err;  // as diff(1): they differ
   const Json j = parseJson(r.out);
   ASSERT_EQ(j.at("changes").size(), 2u);
   const Json& c0 = j.at("changes").at(0);
+  EXPECT_EQ(keys(c0), (std::vector<std::string>{"record", "name", "position", "slot", "rating", "old", "new"}));
   EXPECT_EQ(c0.at("record"), 2);
+  EXPECT_EQ(c0.at("name"), nameToUtf8(recs[2].name1() + " " + recs[2].name2()));
   EXPECT_EQ(c0.at("position"), "QUARTERBACK");
   EXPECT_EQ(c0.at("rating"), "ROLL LEFT");
   EXPECT_EQ(c0.at("old"), recs[2].rating(19));
@@ -307,10 +309,10 @@ TEST_F(CliFileTest, DiffListsRatingChangesAndOtherBytes) {
   EXPECT_EQ(j.at("other_changes").at(0), 10);
 
   r = runCli({"diff", oldPath, newPath, "--format", "csv"});
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 1) << r.err;
   const auto lines = splitLines(r.out, "\r\n");
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "record,name1,name2,position,rating,old,new");
+  EXPECT_EQ(lines[0], "record,name,position,rating,old,new");
   EXPECT_EQ(lines[1].substr(0, 2), "2,");
   EXPECT_EQ(lines[1].substr(lines[1].size() - 3), ",31");
   EXPECT_NE(lines[3].find("bytes outside the ratings differ"), std::string::npos);
@@ -324,14 +326,14 @@ TEST_F(CliFileTest, DiffReportsTrailingBytesThatDiffer) {
   const auto recs = fixtures::sampleLeague(3);
   const auto a = league("a.lge", recs, {1, 2, 3}), b = league("b.lge", recs, {1, 9, 3});
   auto r = runCli({"diff", a, b});
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out, "the 3 bytes after the last whole record differ\n");
   r = runCli({"diff", a, b, "--format", "json"});
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 1) << r.err;
   EXPECT_TRUE(parseJson(r.out).at("trailing_bytes_differ").get<bool>()) << r.out;
   r = runCli({"diff", a, b, "--format", "csv"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(splitLines(r.out, "\r\n").back(), ",,,,the 3 bytes after the last whole record differ,,");
+  ASSERT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(splitLines(r.out, "\r\n").back(), ",,,the 3 bytes after the last whole record differ,,");
   r = runCli({"diff", a, a, "--format", "json"});
   EXPECT_FALSE(parseJson(r.out).at("trailing_bytes_differ").get<bool>()) << r.out;
 }
@@ -403,22 +405,26 @@ TEST_F(CliFileTest, BadUsageExitsTwoAndLeavesTheFileAlone) {
   }
 }
 
+// diff says trouble with 2, since its 1 means that the leagues differ.
 TEST_F(CliFileTest, MissingFileExitsOneAndIsNotCreated) {
   const auto missing = (dir / "player09.lge").string();
   const auto csv = text("a.csv", "record,SPEED\r\n");
   const auto other = league("player01.lge", {makeRecord(0, 4)});
-  const std::vector<std::vector<std::string>> cases{
-      {"info", missing},
-      {"export", missing},
-      {"set", missing, "--record", "0", "--rating", "SPEED", "--value", "50"},
-      {"import", missing, csv},
-      {"diff", missing, other},
-      {"diff", other, missing},
+  struct Case { std::vector<std::string> args; int status; };
+  const std::vector<Case> cases{
+      {{"info", missing}, 1},
+      {{"export", missing}, 1},
+      {{"show", missing}, 1},
+      {{"stats", missing, "--position", "QB", "--rating", "SPEED"}, 1},
+      {{"set", missing, "--record", "0", "--rating", "SPEED", "--value", "50"}, 1},
+      {{"import", missing, csv}, 1},
+      {{"diff", missing, other}, 2},
+      {{"diff", other, missing}, 2},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, status] : cases) {
     SCOPED_TRACE(args[0]);
     auto r = runCli(args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, status);
     EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
     expectOneErrorLine(r);
     EXPECT_FALSE(std::filesystem::exists(missing));
@@ -538,7 +544,7 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_EQ(r.err, "");
   }
   EXPECT_EQ(runCliProgram({"--version"}).out.rfind("tavrolin-cli ", 0), 0u);
-  EXPECT_NE(runCliProgram({"--help"}).out.find("tavrolin-cli diff   OLD NEW"), std::string::npos);
+  EXPECT_NE(runCliProgram({"--help"}).out.find("\n  diff    "), std::string::npos);
 }
 
 }  // namespace

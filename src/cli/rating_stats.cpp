@@ -1,0 +1,46 @@
+#include "cli/rating_stats.h"
+
+namespace tav::cli {
+namespace {
+
+// The k-th smallest value (k counted from 1).
+int kthSmallest(const ValueCounts& counts, std::uint64_t k) {
+  std::uint64_t seen = 0;
+  for (int v = 0; v < 256; ++v) {
+    seen += counts[static_cast<std::size_t>(v)];
+    if (seen >= k) return v;
+  }
+  return 255;
+}
+
+std::uint64_t countIn(const ValueCounts& counts, int from, int to) {
+  std::uint64_t n = 0;
+  for (int v = from; v <= to; ++v) n += counts[static_cast<std::size_t>(v)];
+  return n;
+}
+
+}  // namespace
+
+RatingStats summarize(const ValueCounts& counts) {
+  RatingStats stats;
+  std::uint64_t sum = 0;
+  for (int v = 0; v < 256; ++v) {
+    stats.count += counts[static_cast<std::size_t>(v)];
+    sum += counts[static_cast<std::size_t>(v)] * static_cast<std::uint64_t>(v);
+  }
+  const std::uint64_t n = stats.count;
+  if (n > 0) {
+    stats.min = kthSmallest(counts, 1);
+    stats.q1 = kthSmallest(counts, (n + 3) / 4);
+    stats.median = kthSmallest(counts, (n + 1) / 2);
+    stats.q3 = kthSmallest(counts, (3 * n + 3) / 4);
+    stats.max = kthSmallest(counts, n);
+    stats.mean = static_cast<double>(sum) / static_cast<double>(n);
+  }
+  if (const auto below = countIn(counts, 0, 19)) stats.histogram.push_back({0, 19, below});
+  for (int from = 20; from < 100; from += 5) stats.histogram.push_back({from, from + 4, countIn(counts, from, from + 4)});
+  if (const auto above = countIn(counts, 100, 255)) stats.histogram.push_back({100, 255, above});
+  return stats;
+}
+
+}  // namespace tav::cli
