@@ -96,10 +96,10 @@ std::string optionName(const std::string& arg) { return arg.substr(0, arg.find('
 
 [[noreturn]] void unknownOption(const std::string& command, const std::string& arg, const std::vector<std::string>& known) {
   const std::string name = optionName(arg);
-  std::string hint;
+  std::string hint = " (try " + std::string(kProgram) + " help " + command + ")";
   if (const auto nearest = nearestName(name, known)) hint = " (did you mean " + *nearest + "?)";
-  else if (name.compare(0, 2, "--") != 0) hint = " (an operand that begins with \"-\" goes after \"--\")";
-  usageError(command + ": unknown option " + name + hint + " (try " + kProgram + " help " + command + ")");
+  else if (name.compare(0, 2, "--") != 0) hint = ": an operand that begins with \"-\" goes after \"--\"";
+  usageError(command + ": unknown option " + name + hint);
 }
 
 // CLI11's words for a value that is missing or not allowed, in ours.
@@ -108,6 +108,26 @@ std::string optionName(const std::string& arg) { return arg.substr(0, arg.find('
     usageError(command + ": option --" + what.substr(0, what.find(' ')) + " takes no value");
   if (what.find("missing") != std::string::npos) usageError(command + ": option " + what.substr(0, what.find(':')) + " needs a value");
   usageError(command + ": " + what);
+}
+
+// A command as CLI11 parses it, and where it puts what it finds.
+struct Bound {
+  CLI::App* app;
+  const CommandSpec* spec;
+  std::vector<std::string> operands;
+  std::vector<std::pair<std::string, CLI::Option*>> options;
+};
+
+// What CLI11 left over: an unknown option or an operand too many.
+void refuseExtras(const Bound& b) {
+  std::vector<std::string> optionNames;
+  for (const auto& [name, opt] : b.options) optionNames.push_back("--" + name);
+  const auto extras = b.app->remaining();
+  const auto end = std::find(extras.begin(), extras.end(), "--");  // after it, operands only
+  for (auto it = extras.begin(); it != end; ++it)
+    if (it->size() > 1 && (*it)[0] == '-') unknownOption(b.spec->name, *it, optionNames);
+  for (const std::string& extra : extras)
+    if (extra != "--") usageError(b.spec->name + ": unexpected argument \"" + extra + "\"");
 }
 
 }  // namespace
@@ -149,12 +169,6 @@ CommandLine parseCommandLine(std::span<const CommandSpec> commands, const Progra
   app.require_subcommand(0, 1);
   app.footer(program.notes);
 
-  struct Bound {
-    CLI::App* app;
-    const CommandSpec* spec;
-    std::vector<std::string> operands;
-    std::vector<std::pair<std::string, CLI::Option*>> options;
-  };
   std::vector<Bound> bound(commands.size());
   for (std::size_t i = 0; i < commands.size(); ++i) {
     const CommandSpec& spec = commands[i];
@@ -212,12 +226,18 @@ CommandLine parseCommandLine(std::span<const CommandSpec> commands, const Progra
   } catch (const CLI::RequiredError& e) {
     const Bound* b = chosen();
     const std::string command = b ? b->spec->name : kProgram;
+    if (b) refuseExtras(*b);  // an operand that looks like an option is the likelier slip
     const std::string what = e.what();
     if (what.compare(0, 2, "--") == 0) usageError(command + ": option " + what);
     usageError(command + " needs " + what.substr(0, what.find(' ')));
   } catch (const CLI::ArgumentMismatch& e) {
     const Bound* b = chosen();
     argumentMismatch(b ? b->spec->name : kProgram, e.what());
+  } catch (const CLI::ExtrasError& e) {
+    // Operands after "--" that the command has no room for.
+    const Bound* b = chosen();
+    const std::string what = e.what();
+    usageError((b ? b->spec->name + ": " : std::string()) + "unexpected argument \"" + what.substr(what.find(": ") + 2) + "\"");
   } catch (const CLI::ParseError& e) {
     usageError(e.what());
   }
@@ -225,13 +245,7 @@ CommandLine parseCommandLine(std::span<const CommandSpec> commands, const Progra
   Bound* b = chosen();
   if (!b) usageError(std::string("no command given (try ") + kProgram + " --help)");
   line.command = b->spec;
-  std::vector<std::string> optionNames;
-  for (const auto& [name, opt] : b->options) optionNames.push_back("--" + name);
-  for (const std::string& extra : b->app->remaining()) {
-    if (extra == "--") continue;  // where CLI11 saw the end of the options
-    if (extra.size() > 1 && extra[0] == '-') unknownOption(b->spec->name, extra, optionNames);
-    usageError(b->spec->name + ": unexpected argument \"" + extra + "\"");
-  }
+  refuseExtras(*b);
   line.args.operands = b->operands;
   for (const auto& [name, opt] : b->options) {
     if (opt->count() == 0) continue;

@@ -107,7 +107,7 @@ void writeHistogramText(std::ostream& out, const RatingStats& s) {
     // Every player shows while they fit; past that the longest bar is 50 and none that holds
     // anyone vanishes.
     const std::uint64_t bar = most <= kLongestBar ? b.count : (b.count * kLongestBar + most - 1) / most;
-    std::string line = "  " + range + std::string(8 - range.size(), ' ') + std::string(countWidth - count.size(), ' ') +
+    std::string line = "  " + range + std::string(9 - range.size(), ' ') + std::string(countWidth - count.size(), ' ') +
                        count + "  " + std::string(bar, '#');
     while (line.back() == ' ') line.pop_back();
     out << line << '\n';

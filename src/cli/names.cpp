@@ -1,7 +1,6 @@
 #include "cli/names.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "adjust/core/adjustment.h"
 #include "cli/args.h"
@@ -71,19 +70,17 @@ std::string joined(const std::vector<std::string>& items) {
   return out;
 }
 
+// Letters left out, added, changed or swapped with their neighbour, each counting one.
 std::size_t editDistance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  std::iota(row.begin(), row.end(), std::size_t{0});
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
-  }
-  return row[b.size()];
+  return d[a.size()][b.size()];
 }
 
 std::string didYouMean(std::string_view text, const std::vector<std::string>& candidates) {
@@ -98,9 +95,12 @@ std::optional<std::string> nearestName(std::string_view text, const std::vector<
   // A typo is a letter or two in a short name, up to three in a long one.
   const std::size_t allowed = key.size() <= 4 ? 1 : key.size() <= 8 ? 2 : 3;
   std::optional<std::string> best;
-  std::size_t bestDistance = allowed + 1;
+  std::pair<std::size_t, unsigned> bestDistance{allowed + 1, 0};
   for (const auto& candidate : candidates) {
-    const std::size_t d = editDistance(key, normalized(candidate));
+    // Between spellings as near as each other, the first, unless the user writes as the
+    // amount options do and a later one does too.
+    const bool sameStyle = (text.find('-') != std::string_view::npos) == (candidate.find('-') != std::string::npos);
+    const std::pair d{editDistance(key, normalized(candidate)), sameStyle ? 0u : 1u};
     if (d < bestDistance) {
       bestDistance = d;
       best = candidate;

@@ -34,6 +34,8 @@ CliResult runCliProgram(const std::vector<std::string>& args, const ProgramSetup
   for (auto& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  int inputEnds[2] = {-1, -1};
+  if (setup.input && ::pipe(inputEnds) != 0) throw std::runtime_error("pipe failed");
   int pipeEnds[2] = {-1, -1};
   if (setup.output == ProgramSetup::Output::ClosedPipe) {
     if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
@@ -52,6 +54,11 @@ CliResult runCliProgram(const std::vector<std::string>& args, const ProgramSetup
     if (out < 0 || err < 0) ::_exit(127);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (setup.input) {
+      ::dup2(inputEnds[0], 0);
+      ::close(inputEnds[0]);
+      ::close(inputEnds[1]);
+    }
     // As a shell starts it, whatever the test runner ignores.
     ::signal(SIGPIPE, SIG_DFL);
     if (setup.addressSpace) {
@@ -63,6 +70,18 @@ CliResult runCliProgram(const std::vector<std::string>& args, const ProgramSetup
     ::_exit(127);
   }
   if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
+  if (setup.input) {
+    ::close(inputEnds[0]);
+    // A program that stops reading early must not end the tests with SIGPIPE.
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    for (std::size_t at = 0; at < setup.input->size();) {
+      const ssize_t n = ::write(inputEnds[1], setup.input->data() + at, setup.input->size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    ::close(inputEnds[1]);
+    ::signal(SIGPIPE, previous);
+  }
   int status = 0;
   ::waitpid(pid, &status, 0);
   auto slurp = [](const std::filesystem::path& p) {
@@ -75,7 +94,7 @@ CliResult runCliProgram(const std::vector<std::string>& args, const ProgramSetup
           WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
-Json parseJson(const std::string& text) {
+Json parseJson(const std::string& text, bool fractions) {
   std::vector<std::set<std::string>> open;  // the keys seen in each object being read
   return Json::parse(text, [&](int, Json::parse_event_t event, Json& parsed) {
     switch (event) {
@@ -86,7 +105,7 @@ Json parseJson(const std::string& text) {
           throw std::runtime_error("duplicate key " + parsed.dump());
         break;
       case Json::parse_event_t::value:
-        if (parsed.is_number_float()) throw std::runtime_error("fraction " + parsed.dump());
+        if (parsed.is_number_float() && !fractions) throw std::runtime_error("fraction " + parsed.dump());
         break;
       default: break;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct ProgramSetup {
   enum class Output { Caught, DevFull, ClosedPipe };
   Output output = Output::Caught;
   std::uint64_t addressSpace = 0;  // a limit on its memory (RLIMIT_AS) in bytes; 0: none
+  std::optional<std::string> input{};  // written into a pipe that is its standard input
 };
 // The built tavrolin-cli as a child process. One that hangs is killed after 10 seconds.
 CliResult runCliProgram(const std::vector<std::string>& args, const ProgramSetup& setup = {});
@@ -34,8 +36,9 @@ CliResult runCliProgram(const std::vector<std::string>& args, const ProgramSetup
 using Json = nlohmann::ordered_json;
 
 // Throws on text that is not one JSON value, and on what the CLI never writes but a plain
-// parse would let through: a key twice in one object (the last would win) and fractions.
-Json parseJson(const std::string& text);
+// parse would let through: a key twice in one object (the last would win) and fractions,
+// which only stats writes (its mean).
+Json parseJson(const std::string& text, bool fractions = false);
 std::vector<std::string> keys(const Json& object);
 
 std::filesystem::file_time_type mtime(const std::filesystem::path& p);
