@@ -33,7 +33,7 @@ TEST_F(CliFileTest, InfoCountsPositionsAndListsProblems) {
   fixtures::setRatingRaw(recs[0], 17, 19);
   const auto path = league("player01.lge", recs, {1, 2, 3, 4, 5, 6, 7});
 
-  auto r = runCli({"info", path, "--format", "json"});
+  auto r = runCliProgram({"info", path, "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const Json j = parseJson(r.out);
   EXPECT_EQ(keys(j), (std::vector<std::string>{"records", "trailing_bytes", "positions", "problems"}));
@@ -237,6 +237,52 @@ TEST_F(CliImportTest, SpreadsheetResaveWithOneEditChangesThatByte) {
   auto r = runCli({"import", path, text("resaved.csv", resaved)});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(readFile(path), expected);
+}
+
+// Spreadsheets of many locales save with semicolons, or with tabs as "text".
+TEST_F(CliFileTest, ImportTakesSemicolonsAndTabs) {
+  auto b = makeRecord(1, 0, "JOHN", "SMITH;JR");
+  const std::vector<PlayerRecord> recs{makeRecord(0, 4), b};
+  struct Case { std::string name, csv; };
+  const std::vector<Case> cases{
+      {"semicolons", "record;name2;SPEED;pass-block\r\n1;\"SMITH;JR\";61;62\r\n"},
+      {"tabs", "record\tname2\tSPEED\tpass-block\n1\tSMITH;JR\t61\t62\n"},
+      {"commas", "record,name2,SPEED,pass-block\r\n1,SMITH;JR,61,62\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = league("player01.lge", recs);
+    auto expected = readFile(path);
+    expected[kRecordSize + kRatingOffset + 5] = 61;
+    expected[kRecordSize + kRatingOffset + 11] = 62;
+    auto r = runCli({"import", path, text("a.csv", c.csv)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(path), expected);
+  }
+}
+
+// A CSV saved in the system's code page, or read as one and saved again as UTF-8, keeps the
+// plain letters of the names and changes the others: said as such, not as another league.
+TEST_F(CliFileTest, ImportSaysWhenNamesDifferOnlyInTheirEncoding) {
+  const auto path = league("player01.lge", {makeRecord(0, 4, "JOS\u00C9", "MU\u00D1OZ"), makeRecord(1, 0)});
+  const auto bytes = readFile(path);
+  const std::string header = "record,name1,name2,SPEED\r\n1,JOHN,SMITH,60\r\n";
+  struct Case { std::string name, row, message; };
+  const std::vector<Case> cases{
+      {"Windows-1252", "0,JOS\xC9,MU\xD1OZ,60", "column name1: differs from record 0 of " + path +
+                                                    " (\"JOS\u00C9\") only in its accented letters: the CSV was saved in "
+                                                    "another encoding than the export's UTF-8"},
+      {"UTF-8 read as Windows-1252", "0,JOS\u00C3\u2030,MU\u00C3\u2018OZ,60", "column name1: differs from record 0"},
+      {"another name", "0,JOSE,MU\u00D1OZ,60", "column name1: \"JOSE\" differs from record 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = runCli({"import", path, text("a.csv", header + c.row + "\r\n")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("a.csv: row 3, " + c.message), std::string::npos) << r.err;
+    expectOneErrorLine(r);
+  }
+  EXPECT_EQ(readFile(path), bytes);
 }
 
 TEST_F(CliImportTest, DryRunShowsTheChangeAndWritesNothing) {
