@@ -13,7 +13,8 @@
 #include <sstream>
 
 #include "cli/cli.h"
-#include "cli/league.h"
+#include "cli/names.h"
+#include "playerfile/player_record.h"
 
 namespace tav::cli {
 namespace {
@@ -132,10 +133,9 @@ TEST(CliDocs, CompletionOffersThePositionAndRatingNamesTheToolTakes) {
   EXPECT_NE(std::find(ratings.begin(), ratings.end(), "TOUGH YARDS"), ratings.end());
   for (const auto& name : ratings) {
     bool taken = false;
-    for (auto group : {PositionGroup::Line, PositionGroup::Receiver, PositionGroup::Quarterback,
-                       PositionGroup::Punter, PositionGroup::Kicker, PositionGroup::Defense}) {
+    for (int code = 0; code < kPositionCount; ++code) {
       try {
-        resolveRating(name, group, "--rating");
+        resolveRating(name, code, "--rating");
         taken = true;
       } catch (const std::exception&) {
       }
