@@ -109,16 +109,15 @@ Outcome runImport(const ParsedArgs& args, std::ostream& out) {
   const std::string format = formatOption(args, {"table", "json"});
   const bool dryRun = args.flag("dry-run");
   checkMayWrite(path, args.flag("yes") || dryRun);
-  // Held from the first read of the league to the last write, so that no other writer
-  // changes a record between its check and its writing.
   PlayerFile file;
-  std::optional<PlayerFile::WriteLock> lock;
-  if (!dryRun) {
-    openForWriting(file, path);
-    lock.emplace(file);
-  }
+  if (!dryRun) openForWriting(file, path);
   LeagueReader league(path);
+  // Read before the lock is taken: a pipe may keep it waiting.
   const std::string text = readCsv(csvPath);
+  // Held from the first read of the league's records to the last write, so that no other
+  // writer changes a record between its check and its writing.
+  std::optional<PlayerFile::WriteLock> lock;
+  if (!dryRun) lock.emplace(file);
   CsvReader csv(text, csvName);
   CsvRow header;
   if (!csv.next(header)) usageError(csvName + ": no header row");
