@@ -66,7 +66,7 @@ class HelpFormatter : public CLI::Formatter {
 
   std::string make_subcommand(const CLI::App* sub) const override {
     std::ostringstream out;
-    CLI::detail::format_help(out, sub->get_name(), sub->get_description(), 10);
+    CLI::detail::format_help(out, sub->get_name(), sub->get_description(), 11);
     return out.str();
   }
 

@@ -1,5 +1,6 @@
 // undo: a change of the history reverted, all of it or nothing.
 #include "cli/change_history.h"
+#include "common/integer_field.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/rating_changes.h"
@@ -22,7 +23,7 @@ Outcome runUndo(const ParsedArgs& args, std::ostream& out) {
   const std::string format = formatOption(args, {"table", "json"});
   const bool dryRun = args.flag("dry-run");
   std::optional<std::int64_t> id;
-  if (const auto text = args.value("change")) id = parseInteger(*text, 1, INT64_MAX, "option --change");
+  if (const auto text = args.value("change")) id = parseInteger(*text, 1, kIntegerFieldBound, "option --change");
   checkMayWrite(path, args.flag("yes") || dryRun);
 
   PlayerFile file;

@@ -154,6 +154,7 @@ TEST(Cli, HelpCommandIsCommandDashDashHelpAndHoldsWhatApplies) {
       {"adjust", {"--read-coverage N", "added to READ COVERAGE of QB", "DEFPLYRS.LGE", "4 the league was changed"}, {"--rating"}},
       {"import", {"- for standard input", "semicolons or tabs"}, {"R is a rating", "--position"}},
       {"diff", {"usage: tavrolin-cli diff OLD NEW", "as diff(1)"}, {"--yes", "4 the league"}},
+      {"undo", {"--change ID", "nothing is written, those ratings are listed"}, {"--no-history", "R is a rating", "--rating"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);

@@ -110,7 +110,7 @@ TEST_F(CliHistory, AChangeShowsEachRatingByTheLeaguesNames) {
   EXPECT_EQ(keys(one), (std::vector<std::string>{"id", "time", "source", "action", "what", "players", "undone", "ratings"}));
   ASSERT_EQ(one.at("ratings").size(), 1u);
   const Json& rating = one.at("ratings")[0];
-  EXPECT_EQ(keys(rating), (std::vector<std::string>{"record", "slot", "name", "position", "rating", "old", "new"}));
+  EXPECT_EQ(keys(rating), (std::vector<std::string>{"record", "name", "position", "slot", "rating", "old", "new"}));
   const PlayerRecord& r4 = fixtures::sampleLeague(80, 11)[4];
   EXPECT_EQ(rating.at("record"), 4);
   EXPECT_EQ(rating.at("slot"), 5);
