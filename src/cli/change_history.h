@@ -3,11 +3,11 @@
 // change before they write it, and history and undo list the ratings of a change by the
 // names the league gives them now (rating_changes.h).
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cli/args.h"
-#include "cli/output.h"
 #include "history/history.h"
 #include "playerfile/league.h"
 
