@@ -47,7 +47,7 @@ void BM_AdjustmentPassHalfTicked(benchmark::State& state) {
 void BM_AdjustmentPassWithHistory(benchmark::State& state) {
   tav::PlayerFile file;
   if (!file.open(league().path.string())) state.SkipWithError("cannot open the league");
-  const tav::BeforeWrite record = tav::RecordInHistory(league().path.string(), tav::kSourceDesktop,
+  const tav::BeforeWrite record = tav::recordInHistory(league().path.string(), tav::kSourceDesktop,
                                                        tav::PassAction("make-changes", league().flags, league().amounts));
   std::int64_t edited = 0;
   for (auto _ : state) edited = tav::RunAdjustmentPass(file, league().flags, league().amounts, record);

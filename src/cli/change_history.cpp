@@ -7,7 +7,7 @@ namespace tav::cli {
 
 BeforeWrite recordChange(const ParsedArgs& args, const std::string& path, ChangeAction action) {
   if (args.flag("dry-run") || args.flag("no-history")) return {};
-  return [record = RecordInHistory(path, kSourceCli, std::move(action))](const ChangeList& changes) {
+  return [record = recordInHistory(path, kSourceCli, std::move(action))](const ChangeList& changes) {
     try {
       record(changes);
     } catch (const HistoryError& e) {

@@ -58,7 +58,7 @@ Outcome runHistory(const ParsedArgs& args, std::ostream& out) {
   const std::string format = formatOption(args, {"table", "json"});
   ChangeHistory history(path);
   const std::vector<HistoryEntry> entries = history.read();
-  const std::set<std::int64_t> undone = UndoneChanges(entries);
+  const std::set<std::int64_t> undone = undoneChanges(entries);
   if (const auto id = args.value("change")) {
     const HistoryEntry& e = findChange(entries, *id, history);
     showChange(e, undone.contains(e.id), path, format, out);

@@ -29,7 +29,7 @@ Outcome runUndo(const ParsedArgs& args, std::ostream& out) {
   PlayerFile file;
   openForWriting(file, path, dryRun ? PlayerFile::Access::ReadOnly : PlayerFile::Access::ReadWrite);
   ChangeHistory history(path);
-  const UndoResult result = UndoChange(file, history, id, dryRun, kSourceCli);
+  const UndoResult result = undoChange(file, history, id, dryRun, kSourceCli);
   file.close();  // reports a failure to close
   const bool wrote = !dryRun && !result.writes.empty();
 

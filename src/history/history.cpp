@@ -368,7 +368,7 @@ std::string HistoryEntry::describe() const {
   return text;
 }
 
-std::set<std::int64_t> UndoneChanges(std::span<const HistoryEntry> entries) {
+std::set<std::int64_t> undoneChanges(std::span<const HistoryEntry> entries) {
   // Newest first, so that whether an undo is undone itself is settled before it counts.
   std::set<std::int64_t> undone;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it)
@@ -376,7 +376,7 @@ std::set<std::int64_t> UndoneChanges(std::span<const HistoryEntry> entries) {
   return undone;
 }
 
-fs::path HistoryFolder() {
+fs::path historyFolder() {
   // The base directory specification ignores a relative path.
   if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') return fs::path(state) / "tavrolin";
   const char* home = std::getenv("HOME");
@@ -393,7 +393,7 @@ ChangeHistory::ChangeHistory(const std::string& leaguePath) {
   const fs::path canonical = fs::canonical(leaguePath, ec);
   if (ec) throw HistoryError("cannot find the league " + leaguePath + ": " + ec.message());
   league_ = canonical.string();
-  path_ = HistoryFolder() / nameOf(league_);
+  path_ = historyFolder() / nameOf(league_);
 }
 
 std::vector<HistoryEntry> ChangeHistory::read() const {
@@ -480,7 +480,7 @@ std::int64_t ChangeHistory::append(const std::string& source, const ChangeAction
   return id;
 }
 
-BeforeWrite RecordInHistory(std::string leaguePath, std::string source, ChangeAction action,
+BeforeWrite recordInHistory(std::string leaguePath, std::string source, ChangeAction action,
                             std::function<void(const HistoryError&)> notRecorded) {
   return [leaguePath = std::move(leaguePath), source = std::move(source), action = std::move(action),
           notRecorded = std::move(notRecorded)](const ChangeList& list) {

@@ -9,7 +9,7 @@
 // Format, JSON Lines: the first line names the league,
 //   {"tavrolin_history":1,"file":"/home/me/leagues/player01.lge"}
 // and every further line is one change, oldest first:
-//   {"id":7,"time":"2025-03-01T18:04:11Z","source":"cli","action":"adjust",
+//   {"id":7,"time":"2026-12-12T18:04:11Z","source":"cli","action":"adjust",
 //    "positions":["QB"],"amounts":{"speed":3,"tackling":-2},"players":2,"ratings":3,
 //    "changes":[[208,5,85,88,13,40,38],[225,5,84,87]]}
 // Each element of "changes" is one record: its index, then slot, old value, new value for
@@ -76,7 +76,7 @@ struct ChangeAction {
 
 struct HistoryEntry {
   std::int64_t id = 0;  // counts up from 1 per league
-  std::string time;     // UTC, ISO 8601: 2025-03-01T18:04:11Z
+  std::string time;     // UTC, ISO 8601: 2026-12-12T18:04:11Z
   std::string source;   // kSourceDesktop or kSourceCli
   ChangeAction action;
   std::vector<RatingChange> changes;  // by record, then slot
@@ -89,11 +89,11 @@ struct HistoryEntry {
 
 // The ids of the changes that a later undo reverted, that undo not being undone itself (an
 // undo of an undo gives the change back: it counts as not undone again).
-std::set<std::int64_t> UndoneChanges(std::span<const HistoryEntry> entries);
+std::set<std::int64_t> undoneChanges(std::span<const HistoryEntry> entries);
 
 // $XDG_STATE_HOME/tavrolin, or ~/.local/state/tavrolin. Throws HistoryError when neither
 // names a folder (no home).
-std::filesystem::path HistoryFolder();
+std::filesystem::path historyFolder();
 
 class ChangeHistory {
  public:
@@ -123,7 +123,7 @@ class ChangeHistory {
 // `leaguePath` before the first write. A change that changes no rating is not recorded.
 // When the history cannot take it, the HistoryError stops the write, unless `notRecorded`
 // is given: then the change is made all the same and `notRecorded` hears why.
-BeforeWrite RecordInHistory(std::string leaguePath, std::string source, ChangeAction action,
+BeforeWrite recordInHistory(std::string leaguePath, std::string source, ChangeAction action,
                             std::function<void(const HistoryError&)> notRecorded = {});
 
 }  // namespace tav

@@ -7,7 +7,7 @@ namespace {
 
 const HistoryEntry& chooseTarget(const std::vector<HistoryEntry>& entries, std::optional<std::int64_t> id,
                                  const std::string& league) {
-  const std::set<std::int64_t> undone = UndoneChanges(entries);
+  const std::set<std::int64_t> undone = undoneChanges(entries);
   if (!id) {
     const auto latest = std::find_if(entries.rbegin(), entries.rend(),
                                      [&undone](const HistoryEntry& e) { return !undone.contains(e.id); });
@@ -42,7 +42,7 @@ void byRecord(const std::vector<RatingChange>& changes, Each each) {
 
 }  // namespace
 
-UndoResult UndoChange(PlayerFile& file, ChangeHistory& history, std::optional<std::int64_t> id, bool dryRun,
+UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<std::int64_t> id, bool dryRun,
                       const std::string& source) {
   struct RewindAtEnd {
     PlayerFile& file;

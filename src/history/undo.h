@@ -40,7 +40,7 @@ struct UndoResult {
 // and then written under the league's write lock; with `dryRun` it is only worked out.
 // Throws UndoRefused, HistoryError (a history that cannot be read or written) and
 // FileError. The file is left at its start.
-UndoResult UndoChange(PlayerFile& file, ChangeHistory& history, std::optional<std::int64_t> id, bool dryRun,
+UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<std::int64_t> id, bool dryRun,
                       const std::string& source);
 
 }  // namespace tav

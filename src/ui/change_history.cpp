@@ -8,7 +8,7 @@ HistoryNotices& historyNotices() {
 }
 
 BeforeWrite recordChange(const PlayerFile& file, ChangeAction action) {
-  return RecordInHistory(file.path(), kSourceDesktop, std::move(action), [](const HistoryError& e) {
+  return recordInHistory(file.path(), kSourceDesktop, std::move(action), [](const HistoryError& e) {
     emit historyNotices().notRecorded(QString::fromLocal8Bit(e.what()));
   });
 }

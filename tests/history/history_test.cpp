@@ -211,7 +211,7 @@ TEST_F(History, TheLargestChangeFitsAndPushesOlderOnesOutWhole) {
   ChangeList tooMany;
   for (std::size_t i = 0; i <= kMaxListedChanges; ++i) tooMany.add({static_cast<std::uint32_t>(i), 0, 50, 60});
   EXPECT_FALSE(tooMany.complete());
-  EXPECT_THROW(RecordInHistory(path, kSourceCli, adjustAction())(tooMany), HistoryError);
+  EXPECT_THROW(recordInHistory(path, kSourceCli, adjustAction())(tooMany), HistoryError);
   EXPECT_EQ(fx::readFile(history.path()), before);
 }
 
@@ -222,17 +222,17 @@ TEST_F(History, AFolderThatCannotBeMadeStopsTheChangeOrIsReported) {
   one.add({0, 5, 50, 60});
 
   try {
-    RecordInHistory(path, kSourceCli, ChangeAction("set"))(one);
+    recordInHistory(path, kSourceCli, ChangeAction("set"))(one);
     ADD_FAILURE() << "recorded nowhere";
   } catch (const HistoryError& e) {
     EXPECT_NE(std::string(e.what()).find("Not a directory"), std::string::npos) << e.what();
   }
   std::vector<std::string> told;
-  RecordInHistory(path, kSourceDesktop, ChangeAction("typed-rating"),
+  recordInHistory(path, kSourceDesktop, ChangeAction("typed-rating"),
                   [&told](const HistoryError& e) { told.push_back(e.what()); })(one);
   EXPECT_EQ(told.size(), 1u);
   // Nothing changed, nothing to record, nothing to report.
-  RecordInHistory(path, kSourceCli, ChangeAction("set"))(ChangeList{});
+  recordInHistory(path, kSourceCli, ChangeAction("set"))(ChangeList{});
 }
 
 // A disk that fills up just as the history is forced to it.
@@ -323,7 +323,7 @@ TEST(UndoneChanges, AnUndoCountsWhileItIsNotUndoneItself) {
       {"an older change undone past a newer one", {change(1), change(2), change(3, 1)}, {1}},
       {"the undone change no longer kept", {change(5, 4), change(6, 5)}, {5}},
   };
-  for (const Case& c : cases) EXPECT_EQ(UndoneChanges(c.entries), c.undone) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(undoneChanges(c.entries), c.undone) << c.name;
 }
 
 }  // namespace

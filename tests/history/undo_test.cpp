@@ -30,14 +30,14 @@ class Undo : public ::testing::Test {
     amounts.m_addIntercept = 90;
   }
   std::int64_t adjust() {
-    return RunAdjustmentPass(file, flags, amounts, RecordInHistory(path.string(), kSourceCli, PassAction("adjust", flags, amounts)));
+    return RunAdjustmentPass(file, flags, amounts, recordInHistory(path.string(), kSourceCli, PassAction("adjust", flags, amounts)));
   }
   BeforeWrite record(const std::string& action, const char* source = kSourceCli) {
-    return RecordInHistory(path.string(), source, ChangeAction(action));
+    return recordInHistory(path.string(), source, ChangeAction(action));
   }
   UndoResult undo(std::optional<std::int64_t> id = {}, bool dryRun = false) {
     ChangeHistory h = history();
-    return UndoChange(file, h, id, dryRun, kSourceCli);
+    return undoChange(file, h, id, dryRun, kSourceCli);
   }
   ChangeHistory history() const { return ChangeHistory(path.string()); }
   Bytes bytes() const { return fx::readFile(path); }
@@ -67,11 +67,11 @@ TEST_F(Undo, GivesBackTheBytesAndAnUndoOfTheUndoGivesTheChangeBack) {
   EXPECT_TRUE(r.conflicts.empty());
   EXPECT_EQ(bytes(), original);
   EXPECT_EQ(file.tell(), 0);
-  EXPECT_EQ(UndoneChanges(history().read()), std::set<std::int64_t>{1});
+  EXPECT_EQ(undoneChanges(history().read()), std::set<std::int64_t>{1});
 
   EXPECT_EQ(undo().target.id, 2);
   EXPECT_EQ(bytes(), adjusted);
-  EXPECT_EQ(UndoneChanges(history().read()), std::set<std::int64_t>{2});
+  EXPECT_EQ(undoneChanges(history().read()), std::set<std::int64_t>{2});
   EXPECT_EQ(undo().target.id, 3);
   EXPECT_EQ(bytes(), original);
 
