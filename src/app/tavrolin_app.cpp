@@ -29,7 +29,7 @@ bool CTavrolinApp::InitInstance() {
   m_pMainFrame->OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
   m_pMainFrame->OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
   m_pMainFrame->OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
-  connect(m_pMainFrame.get(), &CMainFrame::closing, this, [this] {
+  ui::connectGuarded(m_pMainFrame.get(), &CMainFrame::closing, m_pMainFrame.get(), ui::CommandOrigin::Other, [this] {
     // The document goes with the window, and with it the player file. The settings are
     // saved first, so that a failure to close, which is reported, cannot lose them.
     ExitInstance();

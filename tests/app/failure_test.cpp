@@ -6,8 +6,11 @@
 #include <QTest>
 #include <new>
 
+#include <cerrno>
+
 #include "ui/command_guard.h"
 #include "playerfile/player_file.h"
+#include "playerfile/system_calls.h"
 #include "scripted_prompter.h"
 #include "shell_fixture.h"
 
@@ -56,6 +59,27 @@ class FailureTest : public QObject {
     QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
     QVERIFY(s.doc().IsFileOpen());
     QCOMPARE(p.messages.size(), size_t(2));
+  }
+
+  void aFailedCloseAtTheEndIsReportedAndTheSettingsAreKept() {
+    struct FailingClose : SystemCalls {
+      int close(int fd) override {
+        SystemCalls::close(fd);
+        errno = EIO;
+        return -1;
+      }
+    } failingClose;
+    Shell s;
+    test::ScriptedPrompter p;
+    const auto league = s.config / "player01.lge";
+    fixtures::writeFile(league, fixtures::leagueBytes(fixtures::sampleLeague(2)));
+    s.app->GetSettings().addRecentFile("/leagues/a.lge");
+    QVERIFY(s.doc().OpenPlayerFile(league.string()));
+    SystemCallsOverride installed(failingClose);
+    s.frame()->close();
+    QCOMPARE(p.texts(), QStringList{"Internal application error."});
+    QVERIFY(!s.doc().IsFileOpen());
+    QVERIFY(test::fileText(s.iniPath()).find("File1=/leagues/a.lge") != std::string::npos);
   }
 
   void whatEscapesAButtonIsAnInternalError() {
