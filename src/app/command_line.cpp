@@ -11,9 +11,20 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, std::ostream
   app.set_version_flag("-v,--version", "tavrolin " TAVROLIN_VERSION);
   app.footer("Exit status: 0 when the program ends normally, 2 for bad usage.");
 
+  // A session manager restarts the program with "-session ID", which names no file and
+  // changes nothing here: it is passed over, so that a restored session starts as usual.
+  std::vector<std::string> given;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-session" && i + 1 < args.size()) {
+      ++i;
+      continue;
+    }
+    given.push_back(args[i]);
+  }
+
   StartOptions options;
   try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+    std::vector<std::string> reversed(given.rbegin(), given.rend());  // CLI11 takes them last first
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
     options.exitStatus = app.exit(e, out, err) == 0 ? 0 : 2;

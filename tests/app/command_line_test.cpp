@@ -15,7 +15,8 @@ struct Case {
 };
 
 // Only a file, --help and --version are taken; Qt's own options are refused like any
-// other unknown option, so that none of them reaches the program.
+// other unknown option, so that none of them reaches the program. A session manager's
+// -session is passed over, so that a restored session starts.
 TEST(CommandLine, TakesOneFileHelpAndVersionOnly) {
   const Case cases[] = {
       {"nothing", {}, std::nullopt, std::nullopt},
@@ -30,6 +31,7 @@ TEST(CommandLine, TakesOneFileHelpAndVersionOnly) {
       {"Qt's -style", {"-style", "fusion", "a.lge"}, std::nullopt, 2},
       {"Qt's -platform", {"-platform", "offscreen"}, std::nullopt, 2},
       {"an unknown long option", {"--geometry=10x10"}, std::nullopt, 2},
+      {"a session manager's restart", {"-session", "10abc", "a.lge"}, "a.lge", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
