@@ -377,7 +377,7 @@ std::set<std::int64_t> undoneChanges(std::span<const HistoryEntry> entries) {
 }
 
 fs::path historyFolder() {
-  // The base directory specification ignores a relative path.
+  // A relative XDG_STATE_HOME is no place to keep anything: it counts as unset.
   if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') return fs::path(state) / "tavrolin";
   const char* home = std::getenv("HOME");
   if (!home || home[0] != '/') {
