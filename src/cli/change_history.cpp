@@ -17,7 +17,7 @@ BeforeWrite recordChange(const ParsedArgs& args, const std::string& path, Change
   };
 }
 
-void forEachNamed(LeagueReader& league, const std::vector<tav::RatingChange>& changes, const NamedSink& f) {
+void forEachNamed(LeagueReader& league, const std::vector<RatingChange>& changes, const NamedSink& f) {
   PlayerRecord record;
   bool present = false;
   for (std::size_t i = 0; i < changes.size(); ++i) {

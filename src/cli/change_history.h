@@ -20,7 +20,7 @@ BeforeWrite recordChange(const ParsedArgs& args, const std::string& path, Change
 
 // One rating of a change beside its record as the league holds it now; `record` is null
 // when the league no longer holds it.
-using NamedSink = std::function<void(const tav::RatingChange&, const PlayerRecord* record)>;
-void forEachNamed(LeagueReader& league, const std::vector<tav::RatingChange>& changes, const NamedSink& f);
+using NamedSink = std::function<void(const RatingChange&, const PlayerRecord* record)>;
+void forEachNamed(LeagueReader& league, const std::vector<RatingChange>& changes, const NamedSink& f);
 
 }  // namespace tav::cli

@@ -35,11 +35,13 @@ Outcome runDiff(const ParsedArgs& args, std::ostream& out) {
   PlayerRecord a, b;
   while (before.next(a) && after.next(b))
     if (a != b) pairs.push({static_cast<std::size_t>(before.index() - 1), a, b});
-  // Slot -1: bytes outside the ratings differ. Names and position as the old copy has them.
-  const auto forEachDifference = [&](const ChangeSink& f) {
+  // Each differing rating, and before them a null change when bytes outside the ratings
+  // differ. Names and position as the old copy has them.
+  using DifferenceSink = std::function<void(const RecordPair&, const RatingChange*)>;
+  const auto forEachDifference = [&](const DifferenceSink& f) {
     pairs.forEach([&](const RecordPair& p) {
-      if (!sameOutsideRatings(p.before, p.after)) f({p.record, -1, 0, 0}, p.before);
-      forEachRatingChange(p, [&](const RatingChange& c) { f(c, p.before); });
+      if (!sameOutsideRatings(p.before, p.after)) f(p, nullptr);
+      forEachRatingChange(p, [&](const RatingChange& c) { f(p, &c); });
     });
   };
 
@@ -48,23 +50,23 @@ Outcome runDiff(const ParsedArgs& args, std::ostream& out) {
   const std::string trailingText =
       "the " + std::to_string(before.trailingSize()) + " bytes after the last whole record differ";
 
-  auto cells = [&](const RatingChange& d, const PlayerRecord& r) {
-    if (d.slot >= 0) return changeCells(d, &r);
-    auto row = changeCells(RatingChange{d.record, 0, 0, 0}, &r);
+  auto cells = [&](const RecordPair& p, const RatingChange* c) {
+    if (c) return changeCells(*c, &p.before);
+    auto row = changeCells(RatingChange{static_cast<std::uint32_t>(p.record), 0, 0, 0}, &p.before);
     row[3] = kOutsideText;
     row[4] = row[5] = "";
     return row;
   };
   if (format == "csv") {
     writeCsvRow(out, changeHeader());
-    forEachDifference([&](const RatingChange& d, const PlayerRecord& r) { writeCsvRow(out, cells(d, r)); });
+    forEachDifference([&](const RecordPair& p, const RatingChange* c) { writeCsvRow(out, cells(p, c)); });
     if (trailingDiffer) writeCsvRow(out, {"", "", "", trailingText, "", ""});
   } else if (format == "json") {
     JsonWriter json(out);
     json.beginObject();
     json.key("changes").beginArray();
-    forEachDifference([&](const RatingChange& d, const PlayerRecord& r) {
-      if (d.slot >= 0) writeChangeJson(json, d, &r);
+    forEachDifference([&](const RecordPair& p, const RatingChange* c) {
+      if (c) writeChangeJson(json, *c, &p.before);
     });
     json.endArray();
     json.key("other_changes").beginArray();
@@ -77,7 +79,7 @@ Outcome runDiff(const ParsedArgs& args, std::ostream& out) {
   } else {
     if (pairs.size() > 0)
       printTable(out, changeHeader(), [&](const RowSink& row) {
-        forEachDifference([&](const RatingChange& d, const PlayerRecord& r) { row(cells(d, r)); });
+        forEachDifference([&](const RecordPair& p, const RatingChange* c) { row(cells(p, c)); });
       });
     if (trailingDiffer) out << trailingText << '\n';
     if (pairs.size() == 0 && !trailingDiffer) out << "no differences\n";

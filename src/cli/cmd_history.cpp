@@ -32,11 +32,7 @@ void showChange(const HistoryEntry& e, bool undone, const std::string& path, con
     json.key("players").value(static_cast<std::int64_t>(e.players()));
     json.key("undone").value(undone);
     json.key("ratings").beginArray();
-    forEachNamed(league, e.changes, [&](const tav::RatingChange& c, const PlayerRecord* r) {
-      json.beginObject();
-      writeChangeFields(json, c, r);
-      json.endObject();
-    });
+    forEachNamed(league, e.changes, [&](const RatingChange& c, const PlayerRecord* r) { writeChangeJson(json, c, r); });
     json.endArray();
     json.endObject();
     return;
@@ -45,7 +41,7 @@ void showChange(const HistoryEntry& e, bool undone, const std::string& path, con
       << (undone ? " (undone)" : "") << '\n';
   if (!e.changes.empty())
     printTable(out, changeHeader(), [&](const RowSink& row) {
-      forEachNamed(league, e.changes, [&](const tav::RatingChange& c, const PlayerRecord* r) { row(changeCells(c, r)); });
+      forEachNamed(league, e.changes, [&](const RatingChange& c, const PlayerRecord* r) { row(changeCells(c, r)); });
     });
   out << e.changes.size() << (e.changes.size() == 1 ? " rating of " : " ratings of ") << e.players()
       << (e.players() == 1 ? " player\n" : " players\n");

@@ -36,7 +36,8 @@ Outcome runSet(const ParsedArgs& args, std::ostream& out) {
   file.rewind();
   file.close();  // reports a failure to close
   const bool changed = held != oldValue;
-  const RatingChange change{static_cast<std::size_t>(index), slot, oldValue, held};
+  const RatingChange change{static_cast<std::uint32_t>(index), static_cast<std::uint8_t>(slot),
+                            static_cast<std::uint8_t>(oldValue), static_cast<std::uint8_t>(held)};
   if (format == "json") {
     JsonWriter json(out);
     json.beginObject();

@@ -34,7 +34,7 @@ Outcome runUndo(const ParsedArgs& args, std::ostream& out) {
   const bool wrote = !dryRun && !result.writes.empty();
 
   LeagueReader league(path);
-  std::vector<tav::RatingChange> conflicting;
+  std::vector<RatingChange> conflicting;
   for (const auto& c : result.conflicts) conflicting.push_back(c.change);
   if (format == "json") {
     JsonWriter json(out);
@@ -45,7 +45,7 @@ Outcome runUndo(const ParsedArgs& args, std::ostream& out) {
     if (!result.conflicts.empty()) {
       json.key("conflicts").beginArray();
       std::size_t k = 0;
-      forEachNamed(league, conflicting, [&](const tav::RatingChange& c, const PlayerRecord* r) {
+      forEachNamed(league, conflicting, [&](const RatingChange& c, const PlayerRecord* r) {
         json.beginObject();
         writeChangeFields(json, c, r);
         const auto& found = result.conflicts[k++].found;
@@ -59,11 +59,7 @@ Outcome runUndo(const ParsedArgs& args, std::ostream& out) {
     } else {
       json.key("recorded_as").value(result.undoId);
       json.key("ratings").beginArray();
-      forEachNamed(league, result.writes, [&](const tav::RatingChange& c, const PlayerRecord* r) {
-        json.beginObject();
-        writeChangeFields(json, c, r);
-        json.endObject();
-      });
+      forEachNamed(league, result.writes, [&](const RatingChange& c, const PlayerRecord* r) { writeChangeJson(json, c, r); });
       json.endArray();
     }
     json.endObject();
@@ -75,12 +71,12 @@ Outcome runUndo(const ParsedArgs& args, std::ostream& out) {
     printTable(out, headers, [&](const RowSink& row) {
       std::size_t k = 0;
       forEachNamed(league, conflicting,
-                   [&](const tav::RatingChange&, const PlayerRecord* r) { row(conflictCells(result.conflicts[k++], r)); });
+                   [&](const RatingChange&, const PlayerRecord* r) { row(conflictCells(result.conflicts[k++], r)); });
     });
   } else {
     if (!result.writes.empty())
       printTable(out, changeHeader(), [&](const RowSink& row) {
-        forEachNamed(league, result.writes, [&](const tav::RatingChange& c, const PlayerRecord* r) { row(changeCells(c, r)); });
+        forEachNamed(league, result.writes, [&](const RatingChange& c, const PlayerRecord* r) { row(changeCells(c, r)); });
       });
     const auto n = result.writes.size();
     out << n << (n == 1 ? " rating " : " ratings ") << (dryRun ? "would be changed back" : "changed back")

@@ -8,7 +8,9 @@ namespace tav::cli {
 
 void forEachRatingChange(const RecordPair& pair, const std::function<void(const RatingChange&)>& f) {
   for (int s = 0; s < kRatingCount; ++s)
-    if (pair.before.rating(s) != pair.after.rating(s)) f({pair.record, s, pair.before.rating(s), pair.after.rating(s)});
+    if (pair.before.rating(s) != pair.after.rating(s))
+      f({static_cast<std::uint32_t>(pair.record), static_cast<std::uint8_t>(s), pair.before.rating(s),
+         pair.after.rating(s)});
 }
 
 void forEachChange(const Edits& edits, const ChangeSink& f) {
@@ -33,20 +35,10 @@ void writeRatingChanges(PlayerFile& file, const Edits& edits, const BeforeWrite&
 
 std::vector<std::string> changeHeader() { return {"record", "name", "position", "rating", "old", "new"}; }
 
-namespace {
-
-RatingChange fromHistory(const tav::RatingChange& c) { return {c.record, c.slot, c.oldValue, c.newValue}; }
-
-}  // namespace
-
 std::vector<std::string> changeCells(const RatingChange& c, const PlayerRecord* r) {
   return {std::to_string(c.record), r ? name1Utf8(*r) + " " + name2Utf8(*r) : "", r ? positionName(*r) : "",
           r ? ratingNameOf(*r, c.slot) : ratingName(std::nullopt, c.slot), std::to_string(c.oldValue),
           std::to_string(c.newValue)};
-}
-
-std::vector<std::string> changeCells(const tav::RatingChange& c, const PlayerRecord* r) {
-  return changeCells(fromHistory(c), r);
 }
 
 void writeChangeFields(JsonWriter& json, const RatingChange& c, const PlayerRecord* r) {
@@ -59,10 +51,6 @@ void writeChangeFields(JsonWriter& json, const RatingChange& c, const PlayerReco
   json.key("rating").value(r ? ratingNameOf(*r, c.slot) : ratingName(std::nullopt, c.slot));
   json.key("old").value(c.oldValue);
   json.key("new").value(c.newValue);
-}
-
-void writeChangeFields(JsonWriter& json, const tav::RatingChange& c, const PlayerRecord* r) {
-  writeChangeFields(json, fromHistory(c), r);
 }
 
 void writeChangeJson(JsonWriter& json, const RatingChange& c, const PlayerRecord* r) {

@@ -14,13 +14,6 @@
 
 namespace tav::cli {
 
-struct RatingChange {
-  std::size_t record;
-  int slot;
-  int oldValue;
-  int newValue;
-};
-
 // One record as it was and as it is now, e.g. before and after the adjustment pass.
 struct RecordPair {
   std::size_t record;
@@ -46,9 +39,7 @@ void writeRatingChanges(PlayerFile& file, const Edits& edits, const BeforeWrite&
 // ("record", "name", "position", "slot", "rating", "old", "new"), also of the history's changes.
 std::vector<std::string> changeHeader();
 std::vector<std::string> changeCells(const RatingChange& change, const PlayerRecord* record);
-std::vector<std::string> changeCells(const tav::RatingChange& change, const PlayerRecord* record);
 void writeChangeFields(JsonWriter& json, const RatingChange& change, const PlayerRecord* record);
-void writeChangeFields(JsonWriter& json, const tav::RatingChange& change, const PlayerRecord* record);
 // The same as one JSON object.
 void writeChangeJson(JsonWriter& json, const RatingChange& change, const PlayerRecord* record);
 
