@@ -7,10 +7,7 @@
 namespace tav::cli {
 
 void forEachRatingChange(const RecordPair& pair, const std::function<void(const RatingChange&)>& f) {
-  for (int s = 0; s < kRatingCount; ++s)
-    if (pair.before.rating(s) != pair.after.rating(s))
-      f({static_cast<std::uint32_t>(pair.record), static_cast<std::uint8_t>(s), pair.before.rating(s),
-         pair.after.rating(s)});
+  tav::forEachRatingChange(static_cast<std::uint32_t>(pair.record), pair.before, pair.after, f);
 }
 
 void forEachChange(const Edits& edits, const ChangeSink& f) {

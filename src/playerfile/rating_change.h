@@ -19,6 +19,14 @@ struct RatingChange {
   bool operator==(const RatingChange&) const = default;
 };
 
+// Hands f each rating that differs between a record as read and as it is to be written.
+template <class F>
+void forEachRatingChange(std::uint32_t index, const PlayerRecord& before, const PlayerRecord& after, F&& f) {
+  for (int s = 0; s < kRatingCount; ++s)
+    if (before.rating(s) != after.rating(s))
+      f(RatingChange{index, static_cast<std::uint8_t>(s), before.rating(s), after.rating(s)});
+}
+
 // Every rating of the largest league (32,767 players): more is never listed one by one.
 inline constexpr std::size_t kMaxListedChanges = std::size_t{32767} * kRatingCount;
 
@@ -29,9 +37,7 @@ class ChangeList {
  public:
   // The ratings that differ between a record as read and as it is to be written.
   void addRecord(std::uint32_t index, const PlayerRecord& before, const PlayerRecord& after) {
-    for (int s = 0; s < kRatingCount; ++s)
-      if (before.rating(s) != after.rating(s))
-        add({index, static_cast<std::uint8_t>(s), before.rating(s), after.rating(s)});
+    forEachRatingChange(index, before, after, [this](const RatingChange& c) { add(c); });
   }
   void add(const RatingChange& change) {
     if (changes_.size() < kMaxListedChanges && complete()) changes_.push_back(change);
