@@ -71,7 +71,10 @@ CMainFrame::CMainFrame(CTavrolinDoc& doc, QWidget* parent) : QMainWindow(parent)
   connect(&ui::historyNotices(), &ui::HistoryNotices::notRecorded, this, [this](const QString& why) {
     if (m_toldNotRecorded) return;
     m_toldNotRecorded = true;
-    m_messagePane->setText(QString::fromLatin1(kNotRecordedText) + why);
+    // The reason names a path and may run past the window's edge: whole in the tooltip.
+    const QString text = QString::fromLatin1(kNotRecordedText) + why;
+    m_messagePane->setText(text);
+    m_messagePane->setToolTip(text);
   });
 
   UpdateTitle();
@@ -174,6 +177,7 @@ void CMainFrame::ShowPrompt(const QString& prompt) {
   // While a menu is open an item without a prompt leaves the pane empty.
   const bool menuOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
   m_messagePane->setText(prompt.isEmpty() && !menuOpen ? QString::fromLatin1(kReadyText) : prompt);
+  m_messagePane->setToolTip(QString());
 }
 
 void CMainFrame::RefreshIndicators(const QKeyEvent* key) {

@@ -124,11 +124,14 @@ class DesktopHistoryTest : public QObject {
     QVERIFY(d.prompter.messages.empty());
     QVERIFY2(d.pane().startsWith(QString::fromLatin1(kNotRecordedText)), qPrintable(d.pane()));
     QVERIFY2(d.pane().contains(QStringLiteral("Not a directory")), qPrintable(d.pane()));
+    // Cut at the window's edge, the message stays readable whole.
+    QCOMPARE(d.shell.frame()->GetMessagePane()->toolTip(), d.pane());
 
     // A menu's prompt takes the pane over again; the next failure is not told again.
     QStatusTipEvent leftMenu{QString()};
     QApplication::sendEvent(d.shell.frame(), &leftMenu);
     QCOMPARE(d.pane(), QStringLiteral("Ready"));
+    QCOMPARE(d.shell.frame()->GetMessagePane()->toolTip(), QString());
     d.typeRating();
     QCOMPARE(d.prompter.dialogs, 2);
     QVERIFY(d.bytes() != expected);
