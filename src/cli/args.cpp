@@ -155,7 +155,7 @@ CommandLine parseCommandLine(std::span<const CommandSpec> commands, const Progra
   std::vector<std::string> commandNames;
   for (const auto& c : commands) commandNames.push_back(c.name);
   const bool known = std::find(commandNames.begin(), commandNames.end(), args[0]) != commandNames.end();
-  if (!known && args[0] != "--help" && args[0] != "-h" && args[0] != "--version") {
+  if (!known && args[0] != "--help" && args[0] != "-h" && args[0] != "--version" && args[0] != "-V") {
     if (args[0].size() > 1 && args[0][0] == '-') usageError("unknown option " + optionName(args[0]) + " (try " + kProgram + " --help)");
     const auto nearest = nearestName(args[0], commandNames);
     usageError("unknown command \"" + args[0] + "\"" + (nearest ? " (did you mean " + *nearest + "?)" : "") + " (try " +
@@ -165,7 +165,7 @@ CommandLine parseCommandLine(std::span<const CommandSpec> commands, const Progra
   CLI::App app(program.description, kProgram);
   app.formatter(std::make_shared<HelpFormatter>(commands));
   app.set_help_flag("-h,--help", "this help");
-  app.set_version_flag("--version", program.version, "the program's version");
+  app.set_version_flag("-V,--version", program.version, "the program's version");
   app.require_subcommand(0, 1);
   app.footer(program.notes);
 

@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "cli/cli.h"
 #include "cli/names.h"
@@ -116,6 +117,17 @@ TEST(CliDocs, CompletionOffersEveryCommandAndItsOptions) {
     EXPECT_EQ(completedOptions(command.name), acceptedOptions(command, true));
   }
   EXPECT_EQ(commands, accepted);
+}
+
+// The program's own options have a short form too (-h, -V), named beside the long one.
+TEST(CliDocs, ShortFormsOfHelpAndVersionAreDocumentedAndCompleted) {
+  const std::string options = manSections().at("");
+  const auto offered = complete({"-"});
+  for (const auto& [shortForm, longForm] : {std::pair{"h", "help"}, std::pair{"V", "version"}}) {
+    SCOPED_TRACE(longForm);
+    EXPECT_NE(options.find(std::string(".BR \\-") + shortForm + " \", \" \\-\\-" + longForm + "\n"), std::string::npos);
+    EXPECT_NE(std::find(offered.begin(), offered.end(), std::string("-") + shortForm), offered.end());
+  }
 }
 
 // The names come from the program's tables; what matters here is that each arrives whole

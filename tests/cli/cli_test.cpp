@@ -590,6 +590,7 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_EQ(r.err, "");
   }
   EXPECT_EQ(runCliProgram({"--version"}).out.rfind("tavrolin-cli ", 0), 0u);
+  EXPECT_EQ(runCliProgram({"-V"}).out, runCliProgram({"--version"}).out);
   EXPECT_NE(runCliProgram({"--help"}).out.find("\n  diff    "), std::string::npos);
 }
 
