@@ -16,6 +16,7 @@
 #include "ui/change_history.h"
 #include "ui/command_guard.h"
 #include "ui/prompter.h"
+#include "ui/read_only.h"
 
 namespace tav {
 namespace {
@@ -254,6 +255,7 @@ void CTavrolinView::OnMakeChanges() {
     return;
   }
   PlayerFile& file = m_pDoc->GetPlayerFile();
+  if (ui::refuseReadOnly(this, file)) return;
   const std::int64_t edited = RunAdjustmentPass(file, m_positionFlags, *this,
                                                 ui::recordChange(file, PassAction(kMakeChangesKind, m_positionFlags, *this)));
   CPlayersEditedDlg dialog(window());

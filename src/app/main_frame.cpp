@@ -12,6 +12,7 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <array>
 
 #include "adjust/tavrolin_view.h"
@@ -48,10 +49,14 @@ const std::array<Accelerator, 14> kAccelerators{{
 }};
 
 const char* const kIndicatorTexts[3] = {"CAP", "NUM", "SCRL"};
+const char* const kIndicatorNames[3] = {"Caps Lock", "Num Lock", "Scroll Lock"};
+
+QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 }  // namespace
 
-CMainFrame::CMainFrame(CTavrolinDoc& doc, QWidget* parent) : QMainWindow(parent), m_doc(doc) {
+CMainFrame::CMainFrame(CTavrolinDoc& doc, AppSettings& settings, QWidget* parent)
+    : QMainWindow(parent), m_doc(doc), m_settings(settings) {
   setObjectName(QStringLiteral("CMainFrame"));
   m_pView = new CTavrolinView(m_doc, this);
   setCentralWidget(m_pView);
@@ -59,6 +64,10 @@ CMainFrame::CMainFrame(CTavrolinDoc& doc, QWidget* parent) : QMainWindow(parent)
   CreateBars();
 
   OnCommand(ID_OPEN_PLAYER_FILE, [this] { OnOpenPlayerFile(); });
+  // Ctrl+O opens a league too: an open of anything else would leave the title naming one
+  // file while the commands write another.
+  OnCommand(ID_FILE_OPEN, [this] { OnOpenPlayerFile(); });
+  for (int i = 0; i < kRecentFileCount; ++i) OnCommand(ID_FILE_MRU_FILE1 + i, [this, i] { OnOpenRecentFile(i); });
   OnCommand(ID_PLAYER_RANKINGS, [this] { OnPlayerRankings(this, m_doc); });
   OnCommand(ID_APP_EXIT, [this] { close(); });
   OnCommand(ID_FILE_PRINT, [this] { m_pView->OnFilePrint(); });
@@ -110,9 +119,16 @@ void CMainFrame::CreateMenus() {
   file->setSeparatorsCollapsible(false);
   file->addSeparator();
   item(file, ID_OPEN_PLAYER_FILE, QStringLiteral("&Open"), QStringLiteral("open a file"));
+  m_recentSeparators[0] = file->addSeparator();
+  for (int i = 0; i < kRecentFileCount; ++i) {
+    m_recentActions[static_cast<std::size_t>(i)] = GetCommandAction(ID_FILE_MRU_FILE1 + i);
+    file->addAction(m_recentActions[static_cast<std::size_t>(i)]);
+  }
+  m_recentSeparators[1] = file->addSeparator();
+  UpdateRecentFileMenu();
   item(file, ID_APP_EXIT, QStringLiteral("E&xit"), QStringLiteral("Quit the application; prompts to save documents"));
 
-  QMenu* player = menuBar()->addMenu(QStringLiteral("Player"));
+  QMenu* player = menuBar()->addMenu(QStringLiteral("&Player"));
   item(player, ID_PLAYER_RANKINGS, QStringLiteral("Rankings"), QString());
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -141,9 +157,15 @@ void CMainFrame::CreateBars() {
   m_messagePane = new QLabel(QString::fromLatin1(kReadyText));
   m_messagePane->setObjectName(QStringLiteral("messagePane"));
   statusBar()->addWidget(m_messagePane, 1);
+  m_leaguePane = new QLabel;
+  m_leaguePane->setObjectName(QStringLiteral("leaguePane"));
+  m_leaguePane->setAccessibleName(QStringLiteral("Open league"));
+  statusBar()->addPermanentWidget(m_leaguePane);
   for (int i = 0; i < 3; ++i) {
     auto* pane = new QLabel;
     pane->setObjectName(QString::fromLatin1(kIndicatorTexts[i]));
+    // Named by what it shows, which an empty pane does not say.
+    pane->setAccessibleName(QString::fromLatin1(kIndicatorNames[i]));
     pane->setAlignment(Qt::AlignCenter);
     pane->setFrameShape(QFrame::Panel);
     pane->setFrameShadow(QFrame::Sunken);
@@ -155,7 +177,37 @@ void CMainFrame::CreateBars() {
 }
 
 void CMainFrame::UpdateTitle() {
-  setWindowTitle(QString::fromLatin1(kMainTitle) + QStringLiteral(" - ") + QString::fromLocal8Bit(m_doc.GetTitle().c_str()));
+  const PlayerFile& file = m_doc.GetPlayerFile();
+  const QString name = file.isOpen() ? fromPath(fileTitle(file.path())) : QString::fromLatin1(kDefaultDocTitle);
+  setWindowTitle(QString::fromLatin1(kMainTitle) + QStringLiteral(" - ") + name);
+
+  const QString readOnly = file.isReadOnly() ? QStringLiteral(" (read-only)") : QString();
+  m_leaguePane->setText(file.isOpen() ? name + readOnly : QString::fromLatin1(kNoLeagueText));
+  // The folder may be long: the whole path in the tooltip.
+  m_leaguePane->setToolTip(file.isOpen() ? fromPath(file.path()) + readOnly : QString());
+  m_leaguePane->setAccessibleDescription(file.isOpen() ? fromPath(file.path()) + readOnly
+                                                       : QString::fromLatin1(kNoLeagueText));
+}
+
+void CMainFrame::UpdateRecentFileMenu() {
+  int shown = 0;
+  for (int i = 0; i < kRecentFileCount; ++i) {
+    const std::string& path = m_settings.recentFiles[static_cast<std::size_t>(i)];
+    QAction* action = m_recentActions[static_cast<std::size_t>(i)];
+    action->setVisible(!path.empty());
+    if (path.empty()) continue;
+    ++shown;
+    // The file's name, or its whole path where another recent league has the same name.
+    const std::string title = fileTitle(path);
+    const bool sameName = std::ranges::count_if(m_settings.recentFiles, [&title](const std::string& other) {
+                            return !other.empty() && fileTitle(other) == title;
+                          }) > 1;
+    QString name = fromPath(sameName ? path : title);
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    action->setText(QStringLiteral("&%1 %2").arg(QString::number(i + 1), name));
+    action->setStatusTip(fromPath(path));
+  }
+  for (QAction* separator : m_recentSeparators) separator->setVisible(shown > 0);
 }
 
 void CMainFrame::InitialUpdate() {
@@ -190,7 +242,10 @@ void CMainFrame::RefreshIndicators(const QKeyEvent* key) {
     if (key->key() == Qt::Key_ScrollLock) m_locks.scroll = !m_locks.scroll;
   }
   const bool on[3] = {m_locks.caps, m_locks.num, m_locks.scroll};
-  for (int i = 0; i < 3; ++i) m_indicators[i]->setText(on[i] ? QString::fromLatin1(kIndicatorTexts[i]) : QString());
+  for (int i = 0; i < 3; ++i) {
+    m_indicators[i]->setText(on[i] ? QString::fromLatin1(kIndicatorTexts[i]) : QString());
+    m_indicators[i]->setAccessibleDescription(on[i] ? QStringLiteral("on") : QStringLiteral("off"));
+  }
 }
 
 int CMainFrame::CommandForKey(const QKeyEvent& key) {
@@ -258,6 +313,7 @@ void CMainFrame::OnOpenPlayerFile() {
   CTavrolinDoc& doc = GetActiveDocument();
   // Closed before the chooser, so that Cancel leaves no player file open.
   if (doc.IsFileOpen()) doc.ClosePlayerFile();
+  UpdateTitle();
 
   ui::OpenFileRequest request;
   request.initialName = QStringLiteral("player*.lge");
@@ -281,7 +337,24 @@ void CMainFrame::OpenPlayerFile(const std::string& path) {
     ui::showMessage(this, QString::fromLatin1(kTeamFileText.data(), kTeamFileText.size()), ui::MsgButtons::Ok,
                     ui::MsgIcon::Exclamation);
   };
+  prompts.tellCannotOpen = [this, &path](const std::string& why) {
+    ui::showMessage(this, QStringLiteral("Cannot open %1: %2").arg(fromPath(fileTitle(path)), QString::fromLocal8Bit(why)));
+  };
   openChosenPlayerFile(doc, path, fileTitle(path), prompts);
+  if (doc.IsFileOpen()) {
+    m_settings.addRecentFile(path);
+    UpdateRecentFileMenu();
+  }
+  UpdateTitle();
+}
+
+void CMainFrame::OnOpenRecentFile(int index) {
+  // Copied: opening it reorders the list.
+  const std::string path = m_settings.recentFiles.at(static_cast<std::size_t>(index));
+  if (path.empty()) return;
+  if (m_doc.IsFileOpen()) m_doc.ClosePlayerFile();
+  UpdateTitle();
+  OpenPlayerFile(path);
 }
 
 }  // namespace tav

@@ -5,6 +5,9 @@
 #include <QMainWindow>
 #include <functional>
 
+#include <array>
+
+#include "app/ini_file.h"
 #include "app/lock_state.h"
 #include "playerfile/tavrolin_doc.h"
 
@@ -23,6 +26,7 @@ enum Command : int {
   ID_FILE_OPEN = 57601,
   ID_FILE_SAVE = 57603,
   ID_FILE_PRINT = 57607,
+  ID_FILE_MRU_FILE1 = 57616,  // to 57619: the four recent leagues
   ID_EDIT_COPY = 57634,
   ID_EDIT_CUT = 57635,
   ID_EDIT_PASTE = 57637,
@@ -39,11 +43,14 @@ inline constexpr const char* kMainTitle = "Tavrolin ";
 inline constexpr const char* kReadyText = "Ready";
 // Shown once a run in the message pane, followed by why, when a change could not be recorded.
 inline constexpr const char* kNotRecordedText = "Changes are not being recorded in the history: ";
+// The league pane of the status bar while no league is open.
+inline constexpr const char* kNoLeagueText = "No league open";
 
 class CMainFrame : public QMainWindow {
   Q_OBJECT
  public:
-  explicit CMainFrame(CTavrolinDoc& doc, QWidget* parent = nullptr);
+  // The recent leagues of `settings` fill the File menu, and each league opened joins them.
+  CMainFrame(CTavrolinDoc& doc, AppSettings& settings, QWidget* parent = nullptr);
   ~CMainFrame() override;
 
   CTavrolinDoc& GetActiveDocument() { return m_doc; }
@@ -51,6 +58,7 @@ class CMainFrame : public QMainWindow {
   QToolBar* GetToolBar() const { return m_toolBar; }
   QLabel* GetMessagePane() const { return m_messagePane; }
   QLabel* GetIndicator(int i) const { return m_indicators[i]; }  // 0 CAP, 1 NUM, 2 SCRL
+  QLabel* GetLeaguePane() const { return m_leaguePane; }
 
   // The action that carries a command, whether from the menu or a key.
   QAction* GetCommandAction(int id);
@@ -59,14 +67,17 @@ class CMainFrame : public QMainWindow {
   // The command a key of the main window issues, or 0.
   static int CommandForKey(const QKeyEvent& key);
 
-  // The title follows the document's title.
+  // The title and the league pane name the open league, or say that none is open.
   void UpdateTitle();
   // The form shows its members again and the window's client area takes its size.
   void InitialUpdate();
 
+  // File/Open and Ctrl+O.
   void OnOpenPlayerFile();
+  // A recent league of the File menu (0 the latest), opened as File/Open opens a chosen one.
+  void OnOpenRecentFile(int index);
   // What File/Open does once a file is chosen (the file is not open yet): the same rules for
-  // the chooser's file and the one named on the command line.
+  // the chooser's file, a recent league and the one named on the command line.
   void OpenPlayerFile(const std::string& path);
 
  signals:
@@ -83,16 +94,21 @@ class CMainFrame : public QMainWindow {
  private:
   void CreateMenus();
   void CreateBars();
+  void UpdateRecentFileMenu();
   void FitToForm();
   void ShowPrompt(const QString& prompt);
   void RefreshIndicators(const QKeyEvent* key);
   bool OwnsWidget(QObject* o) const;
 
   CTavrolinDoc& m_doc;
+  AppSettings& m_settings;
   CTavrolinView* m_pView = nullptr;
   QToolBar* m_toolBar = nullptr;
   QLabel* m_messagePane = nullptr;
   QLabel* m_indicators[3] = {};
+  QLabel* m_leaguePane = nullptr;
+  std::array<QAction*, kRecentFileCount> m_recentActions{};
+  std::array<QAction*, 2> m_recentSeparators{};  // around the recent leagues, shown with them
   ui::LockState m_locks;
   QHash<int, QAction*> m_actions;
   bool m_toldNotRecorded = false;

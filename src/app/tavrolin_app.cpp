@@ -1,8 +1,6 @@
 #include "app/tavrolin_app.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <iostream>
 
 #include "app/about_dlg.h"
@@ -25,9 +23,8 @@ bool CTavrolinApp::InitInstance() {
   if (!ignoredBecause.empty()) std::cerr << "Tavrolin: " << ignoredBecause << '\n';
 
   m_pDoc = std::make_unique<CTavrolinDoc>();
-  m_pMainFrame = std::make_unique<CMainFrame>(*m_pDoc);
+  m_pMainFrame = std::make_unique<CMainFrame>(*m_pDoc, m_settings);
   m_pMainFrame->OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
-  m_pMainFrame->OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
   m_pMainFrame->OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
   ui::connectGuarded(m_pMainFrame.get(), &CMainFrame::closing, m_pMainFrame.get(), ui::CommandOrigin::Other, [this] {
     // The document goes with the window, and with it the player file. The settings are
@@ -60,36 +57,6 @@ void CTavrolinApp::OnAppAbout() {
   ui::prompter().exec(dialog);
 }
 
-void CTavrolinApp::OnFileNew() {
-  m_pDoc->SetTitle(kDefaultDocTitle);
-  m_pDoc->SetPathName({});
-  m_pMainFrame->UpdateTitle();
-  m_pMainFrame->InitialUpdate();
-}
-
-void CTavrolinApp::OnFileOpen() {
-  ui::OpenFileRequest request;
-  request.title = QStringLiteral("File Open");
-  request.filterName = QStringLiteral("All Files (*.*)");
-  request.filterPattern = QStringLiteral("*.*");
-  request.mustExist = true;
-  const auto chosen = ui::prompter().openFile(m_pMainFrame.get(), request);
-  if (!chosen) return;
-
-  // The document reads nothing, but the file has to open for reading all the same.
-  QFile file(*chosen);
-  if (!QFileInfo(*chosen).isFile() || !file.open(QIODevice::ReadOnly)) {
-    ui::showMessage(m_pMainFrame.get(), QStringLiteral("Failed to open document."));
-    return;
-  }
-  file.close();
-
-  const std::string path = QFile::encodeName(QFileInfo(*chosen).absoluteFilePath()).toStdString();
-  m_pDoc->SetPathName(path);
-  m_pDoc->SetTitle(QFile::encodeName(QFileInfo(*chosen).fileName()).toStdString());
-  m_settings.addRecentFile(path);
-  m_pMainFrame->UpdateTitle();
-  m_pMainFrame->InitialUpdate();
-}
+void CTavrolinApp::OnFileNew() { m_pMainFrame->InitialUpdate(); }
 
 }  // namespace tav

@@ -1,6 +1,6 @@
 #pragma once
 // The application: the one document, the main window, the ini settings and the
-// commands the application itself serves (New, Open of any file, About).
+// commands the application itself serves (New, About).
 
 #include <QObject>
 #include <filesystem>
@@ -33,11 +33,8 @@ class CTavrolinApp : public QObject {
   AppSettings& GetSettings() { return m_settings; }
 
   void OnAppAbout();
-  // The document starts anew; the player file stays as it is.
+  // The form shows its members again and the window fits it; the player file stays as it is.
   void OnFileNew();
-  // Any existing file becomes the document's title and the head of the recent files;
-  // nothing is read from it and the player file stays as it is.
-  void OnFileOpen();
 
  private:
   std::filesystem::path m_iniPath;

@@ -1,6 +1,8 @@
 #include "playerfile/open_rules.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace tav {
@@ -28,7 +30,12 @@ TitleRule classifyChosenFile(const std::string& path, std::string_view title) {
 
 void openChosenPlayerFile(CTavrolinDoc& doc, const std::string& path, std::string_view title,
                           const OpenPrompts& prompts) {
-  doc.OpenPlayerFile(path);
+  if (!doc.OpenPlayerFile(path)) {
+    // EINVAL is the file layer's word for a file that is there but is no regular file.
+    const int error = errno;
+    if (prompts.tellCannotOpen) prompts.tellCannotOpen(error == EINVAL ? "not a regular file" : std::strerror(error));
+    return;
+  }
   switch (classifyChosenFile(path, title)) {
     case TitleRule::AskFirst:
       if (!prompts.confirmDefaultFile()) doc.ClosePlayerFile();

@@ -36,10 +36,13 @@ TitleRule classifyChosenFile(const std::string& path, std::string_view title);
 struct OpenPrompts {
   std::function<bool()> confirmDefaultFile;  // true for Yes
   std::function<void()> tellTeamFile;
+  // Hears why the file could not be opened ("Permission denied"); may be left unset.
+  std::function<void(const std::string& why)> tellCannotOpen;
 };
 
 // Opens `path` into doc (which the caller has already closed) and applies the title
-// rules to the chosen file. A file that cannot be opened leaves no file open and says nothing.
+// rules to the chosen file. A file that cannot be opened leaves no file open; the title
+// rules then have nothing to act on, and only tellCannotOpen hears of it.
 void openChosenPlayerFile(CTavrolinDoc& doc, const std::string& path, std::string_view title,
                           const OpenPrompts& prompts);
 

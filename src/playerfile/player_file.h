@@ -57,6 +57,7 @@ class PlayerFile {
   // closed all the same.
   void close();
   bool isOpen() const { return fd_ >= 0; }
+  bool isReadOnly() const { return fd_ >= 0 && readOnly_; }
   const std::string& path() const { return path_; }
 
   // Whole records in the file now; a trailing partial record is not counted. The length is

@@ -35,7 +35,7 @@ std::string FileProblem::describe(std::string_view expected) const {
 int openRegularFile(const std::string& path, int access, std::uint64_t& size, FileProblem& problem) {
   problem = {};
   // No O_CREAT: nothing read this way is ever made.
-  const int fd = ::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = systemCalls().open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     problem = {errno == ENOENT ? FileProblem::Missing : FileProblem::CannotOpen, errno};
     return -1;

@@ -16,6 +16,8 @@ SystemCalls* installed = nullptr;
 
 }  // namespace
 
+int SystemCalls::open(const char* path, int flags) { return ::open(path, flags); }
+
 ssize_t SystemCalls::pread(int fd, void* buf, std::size_t count, off_t offset) {
   return ::pread(fd, buf, count, offset);
 }

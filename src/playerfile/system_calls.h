@@ -1,6 +1,7 @@
 #pragma once
 // The seam between the file layer and the operating system. Every call the file layer makes
-// on an open player file, and the change history on its files, goes through systemCalls(),
+// to open a file that must be regular and on an open player file, and the change history on
+// its files, goes through systemCalls(),
 // so that a test can make one of them fail, come up short or race with another program,
 // and see what the league and its history are left as.
 //
@@ -31,6 +32,8 @@ namespace tav {
 class SystemCalls {
  public:
   virtual ~SystemCalls() = default;
+  // open without O_CREAT: never makes a file, so it takes no mode.
+  virtual int open(const char* path, int flags);
   virtual ssize_t pread(int fd, void* buf, std::size_t count, off_t offset);
   virtual ssize_t pwrite(int fd, const void* buf, std::size_t count, off_t offset);
   virtual int fstat(int fd, struct stat* status);

@@ -15,6 +15,7 @@
 #include "ui/client_origin.h"
 #include "ui/command_guard.h"
 #include "ui/dialog_units.h"
+#include "ui/read_only.h"
 #include "playerfile/tavrolin_doc.h"
 
 namespace tav {
@@ -247,6 +248,11 @@ bool CRankingsDlg::WriteBackRow(int row) {
     QLineEdit* edit = m_ratingEdits[static_cast<std::size_t>(row)];
     const QByteArray text = edit->text().toLatin1();
     PlayerFile& file = m_pDoc->GetPlayerFile();
+    if (file.isReadOnly() && m_state.isTyped(row, std::string_view(text.constData(), static_cast<std::size_t>(text.size())))) {
+      edit->setText(QString::fromStdString(m_state.drawRow(m_state.topRow(), row).rating));
+      ui::refuseReadOnly(this, file);
+      return;
+    }
     const auto shown = m_state.writeRow(file, row, std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
                                         ui::recordChange(file, ChangeAction(kTypedRatingKind)));
     if (shown) edit->setText(QString::fromStdString(*shown));

@@ -7,12 +7,14 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
 #include <memory>
 
 #include "adjust/players_edited_dlg.h"
 #include "adjust/tavrolin_view.h"
 #include "fixtures.h"
 #include "pass_cases.h"
+#include "playerfile/system_calls.h"
 #include "scripted_prompter.h"
 
 namespace tav {
@@ -220,8 +222,14 @@ class AdjustViewTest : public QObject {
     const Bytes original = fx::leagueBytes(fx::sampleLeague(10));
     Form form(&original);
     test::ScriptedPrompter p;
-    // Still open, but every write now fails in the file layer.
-    QVERIFY(form.doc.GetPlayerFile().open(form.path.string(), PlayerFile::Access::ReadOnly));
+    // Every write fails in the file layer.
+    struct FailingWrite : SystemCalls {
+      ssize_t pwrite(int, const void*, std::size_t, off_t) override {
+        errno = EIO;
+        return -1;
+      }
+    } failingWrite;
+    SystemCallsOverride installed(failingWrite);
     form.tick(1010);
     form.makeChanges();
     QCOMPARE(p.texts(), QStringList{QStringLiteral("Internal application error.")});

@@ -77,6 +77,7 @@ class ShellTest : public QObject {
     QCOMPARE(f->windowTitle(), kStartTitle);
     QCOMPARE(f->pos(), QPoint(0, 0));
     QCOMPARE(f->GetMessagePane()->text(), QStringLiteral("Ready"));
+    QCOMPARE(f->GetLeaguePane()->text(), QStringLiteral("No league open"));
     QVERIFY(f->GetToolBar()->isVisible());
     QVERIFY(f->GetToolBar()->actions().isEmpty());
     QVERIFY(f->GetToolBar()->height() > 0);
@@ -89,10 +90,11 @@ class ShellTest : public QObject {
     QStringList seen;
     for (QAction* top : s.frame()->menuBar()->actions()) {
       QStringList items;
-      for (QAction* a : top->menu()->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+      for (QAction* a : top->menu()->actions())
+        if (a->isVisible()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
       seen << top->text() + ": " + items.join(QStringLiteral(", "));
     }
-    QCOMPARE(seen, (QStringList{"&File: -, &Open, E&xit", "Player: Rankings", "&Help: &About Tavrolin..."}));
+    QCOMPARE(seen, (QStringList{"&File: -, &Open, E&xit", "&Player: Rankings", "&Help: &About Tavrolin..."}));
   }
 
   void menuItemsShowTheirPromptsWhileHighlighted() {
@@ -171,54 +173,14 @@ class ShellTest : public QObject {
     QVERIFY(!s.frame()->isVisible());
     QVERIFY(!s.doc().IsFileOpen());
     QVERIFY(!s.doc().GetPlayerFile().isOpen());
-    QCOMPARE(test::fileText(s.iniPath()),
-             std::string("[Recent File List]\nFile1=/leagues/a.lge\nFile2=/leagues/b.lge\n\n[Settings]\nPreviewPages=2\n"));
+    QCOMPARE(test::fileText(s.iniPath()), "[Recent File List]\nFile1=" + (s.config / "player01.lge").string() +
+                                              "\nFile2=/leagues/a.lge\nFile3=/leagues/b.lge\n\n[Settings]\nPreviewPages=2\n");
   }
 
   void closingWithNothingToRememberWritesNoIni() {
     Shell s;
     s.frame()->close();
     QVERIFY(!std::filesystem::exists(s.iniPath()));
-  }
-
-  void ctrlOSetsTheTitleAndTheRecentFiles() {
-    Shell s("[Recent File List]\nFile1=/leagues/a.lge\n");
-    test::ScriptedPrompter p;
-    const auto league = s.config / "player01.lge";
-    const auto other = s.config / "notes.txt";
-    fixtures::writeFile(league, fixtures::leagueBytes(fixtures::sampleLeague(3)));
-    fixtures::writeFile(other, {'x'});
-    p.files = {QString::fromStdString(league.string())};
-    QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
-    QVERIFY(s.doc().IsFileOpen());
-    const auto before = fixtures::readFile(other);
-
-    p.files = {QString::fromStdString(other.string())};
-    QTest::keyClick(s.frame(), Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(p.fileRequests.back().title, QStringLiteral("File Open"));
-    QCOMPARE(p.fileRequests.back().filterName, QStringLiteral("All Files (*.*)"));
-    QVERIFY(p.fileRequests.back().mustExist);
-    QCOMPARE(s.title(), QStringLiteral("Tavrolin  - notes.txt"));
-    QCOMPARE(s.app->GetSettings().recentFiles[0], other.string());
-    QCOMPARE(s.app->GetSettings().recentFiles[1], std::string("/leagues/a.lge"));
-    QVERIFY(s.doc().IsFileOpen());  // the player file stays open
-    QCOMPARE(fixtures::readFile(other), before);
-    QCOMPARE(s.frame()->GetView()->size(), s.frame()->GetView()->GetFormSize());
-
-    // A file that cannot be opened changes nothing.
-    p.files = {QString::fromStdString((s.config / "gone.txt").string())};
-    QTest::keyClick(s.frame(), Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(p.texts(), QStringList{"Failed to open document."});
-    QCOMPARE(s.title(), QStringLiteral("Tavrolin  - notes.txt"));
-
-    // Ctrl+N: the default title again, the player file still open.
-    QTest::keyClick(s.frame(), Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(s.title(), kStartTitle);
-    QVERIFY(s.doc().IsFileOpen());
-
-    s.frame()->close();
-    QCOMPARE(test::fileText(s.iniPath()),
-             "[Recent File List]\nFile1=" + other.string() + "\nFile2=/leagues/a.lge\n");
   }
 
   void ctrlSTouchesNoFile() {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "fixtures.h"
 #include "playerfile/open_rules.h"
+#include "playerfile/system_calls.h"
 
 namespace tav {
 namespace {
@@ -23,7 +29,7 @@ struct Outcome { bool open; int asked; int told; };
 Outcome openWith(const std::filesystem::path& path, bool answerYes) {
   CTavrolinDoc doc;
   Outcome o{false, 0, 0};
-  OpenPrompts prompts{[&] { ++o.asked; return answerYes; }, [&] { ++o.told; }};
+  OpenPrompts prompts{[&] { ++o.asked; return answerYes; }, [&] { ++o.told; }, {}};
   openChosenPlayerFile(doc, path.string(), fileTitle(path.string()), prompts);
   o.open = doc.IsFileOpen();
   EXPECT_EQ(doc.GetPlayerFile().isOpen(), doc.IsFileOpen());
@@ -45,7 +51,7 @@ TEST(OpenRules, AskBeforeTheDefaultFileAndRefuseTeamFiles) {
   for (auto c : {Case{"DEFPLYRS.LGE", true, {true, 1, 0}}, Case{"DEFPLYRS.LGE", false, {false, 1, 0}},
                  Case{"defplyrs.lge", false, {true, 0, 0}}, Case{"TEAM01.LGE", true, {false, 0, 1}},
                  Case{"team01.lge", false, {true, 0, 0}}, Case{"player01.lge", false, {true, 0, 0}},
-                 Case{"missing.lge", true, {false, 0, 0}}, Case{"TMISSING.LGE", true, {false, 0, 1}},
+                 Case{"missing.lge", true, {false, 0, 0}}, Case{"TMISSING.LGE", true, {false, 0, 0}},
                  Case{"player05.lge", true, {false, 0, 1}}, Case{"player07.lge", true, {false, 0, 1}},
                  Case{"player06.lge", true, {true, 1, 0}}, Case{"player06.lge", false, {false, 1, 0}},
                  Case{"TEAM03.LGE", true, {false, 0, 1}}, Case{"player08.lge", false, {true, 0, 0}}}) {
@@ -55,6 +61,66 @@ TEST(OpenRules, AskBeforeTheDefaultFileAndRefuseTeamFiles) {
     EXPECT_EQ(got.told, c.want.told) << c.name;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.lge"));
+}
+
+// The system refuses to open a file for writing (as it does for a user without write
+// permission or on a read-only file system; tests may run as root, whom permissions do not stop).
+struct WriteRefused : SystemCalls {
+  int error = EACCES;
+  bool readToo = false;
+  int open(const char* path, int flags) override {
+    if ((flags & O_ACCMODE) != O_RDONLY || readToo) {
+      errno = error;
+      return -1;
+    }
+    return SystemCalls::open(path, flags);
+  }
+};
+
+TEST(OpenRules, AFileThatCannotBeOpenedSaysWhyAndAsksNothing) {
+  fixtures::TempDir dir;
+  std::filesystem::create_directory(dir / "folder.lge");
+  ASSERT_EQ(::mkfifo((dir / "pipe.lge").c_str(), 0600), 0);
+  fixtures::writeFile(dir / "DEFPLYRS.LGE", fixtures::leagueBytes({fixtures::makeRecord(0, 0)}));
+  WriteRefused noAccess;
+  noAccess.readToo = true;
+  struct Case { const char* name; SystemCalls* calls; const char* why; };
+  for (auto c : {Case{"missing.lge", nullptr, "No such file or directory"}, Case{"folder.lge", nullptr, "Is a directory"},
+                 Case{"pipe.lge", nullptr, "not a regular file"}, Case{"DEFPLYRS.LGE", &noAccess, "Permission denied"}}) {
+    std::optional<SystemCallsOverride> installed;
+    if (c.calls) installed.emplace(*c.calls);
+    CTavrolinDoc doc;
+    std::vector<std::string> told;
+    int asked = 0;
+    OpenPrompts prompts{[&] { return ++asked, true; }, [] {}, [&](const std::string& why) { told.push_back(why); }};
+    openChosenPlayerFile(doc, (dir / c.name).string(), c.name, prompts);
+    EXPECT_FALSE(doc.IsFileOpen()) << c.name;
+    EXPECT_EQ(told, std::vector<std::string>{c.why}) << c.name;
+    EXPECT_EQ(asked, 0) << c.name;
+  }
+}
+
+TEST(OpenRules, ALeagueThatCanOnlyBeReadOpensReadOnly) {
+  fixtures::TempDir dir;
+  const auto bytes = fixtures::leagueBytes({fixtures::makeRecord(0, 0)});
+  fixtures::writeFile(dir / "player01.lge", bytes);
+  for (int error : {EACCES, EROFS, EPERM}) {
+    WriteRefused refused;
+    refused.error = error;
+    SystemCallsOverride installed(refused);
+    CTavrolinDoc doc;
+    ASSERT_TRUE(doc.OpenPlayerFile((dir / "player01.lge").string())) << error;
+    EXPECT_TRUE(doc.IsReadOnly());
+    EXPECT_EQ(doc.GetPlayerFile().recordCount(), 1u);
+  }
+  // Any other failure is not a matter of permission: nothing opens.
+  WriteRefused busy;
+  busy.error = ETXTBSY;
+  SystemCallsOverride installed(busy);
+  CTavrolinDoc doc;
+  EXPECT_FALSE(doc.OpenPlayerFile((dir / "player01.lge").string()));
+  EXPECT_EQ(errno, ETXTBSY);
+  EXPECT_FALSE(doc.IsFileOpen());
 }
 
 }  // namespace
