@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 #include <array>
 
@@ -196,11 +197,15 @@ CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(p
     auto* box = new QCheckBox(qtext(field.label), form);
     box->setObjectName(idName(id));
     box->setAccessibleName(box->text());
+    box->setAccessibleDescription(QStringLiteral("Positions to edit"));
     box->setGeometry(ui::dluRect(fm, 9, y, 28, height));
-    // Reached with the mouse only, never with Tab.
-    box->setFocusPolicy(Qt::ClickFocus);
+    box->installEventFilter(this);
     m_boxes[id] = box;
+    m_positionBoxes.push_back(box);
   }
+  // The boxes are one stop of the Tab key, after the button: the box last visited takes
+  // the focus, the arrow keys move it within the group, and Space ticks.
+  MakePositionStop(m_positionBoxes.front());
 
   for (const Text& t : kGroupBoxes) {
     auto* group = new GroupFrame(QString::fromLatin1(t.text), ui::dluRect(fm, t.x, t.y, t.width, t.height), form);
@@ -208,7 +213,40 @@ CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(p
   }
 
   setWidget(form);
+  setAccessibleName(QStringLiteral("Adjustment form"));
+  horizontalScrollBar()->setAccessibleName(QStringLiteral("Form, across"));
+  verticalScrollBar()->setAccessibleName(QStringLiteral("Form, up and down"));
   ShowForm();
+}
+
+void CTavrolinView::MakePositionStop(QCheckBox* stop) {
+  for (QCheckBox* box : m_positionBoxes) box->setFocusPolicy(box == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool CTavrolinView::eventFilter(QObject* watched, QEvent* e) {
+  const auto it = std::ranges::find(m_positionBoxes, watched);
+  if (it == m_positionBoxes.end()) return QScrollArea::eventFilter(watched, e);
+  if (e->type() == QEvent::FocusIn) MakePositionStop(*it);
+  if (e->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(e);
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  auto next = it;
+  switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+      if (next == m_positionBoxes.begin()) return true;
+      --next;
+      break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+      if (++next == m_positionBoxes.end()) return true;
+      break;
+    default:
+      return false;
+  }
+  (*next)->setFocus(Qt::OtherFocusReason);
+  ensureWidgetVisible(*next);
+  return true;
 }
 
 QSize CTavrolinView::GetFormSize() const { return ui::dluSize(QFontMetrics(font()), kFormWidth, kFormHeight); }

@@ -4,6 +4,7 @@
 
 #include <QScrollArea>
 #include <map>
+#include <vector>
 
 #include "adjust/core/adjustment.h"
 #include "playerfile/tavrolin_doc.h"
@@ -45,10 +46,17 @@ class CTavrolinView : public QScrollArea, public PositionChecks, public Amounts 
 
   QPushButton* GetMakeChangesButton() const { return m_makeChanges; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
  private:
+  // `stop` is the position box that the Tab key reaches.
+  void MakePositionStop(QCheckBox* stop);
+
   QPushButton* m_makeChanges = nullptr;
   std::map<int, QLineEdit*> m_edits;
   std::map<int, QCheckBox*> m_boxes;
+  std::vector<QCheckBox*> m_positionBoxes;  // in the form's order, top to bottom
 };
 
 }  // namespace tav

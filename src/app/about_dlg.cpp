@@ -18,6 +18,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 
   auto* icon = new QLabel(this);
   icon->setPixmap(windowIcon().pixmap(32, 32));
+  icon->setAccessibleName(QStringLiteral("Tavrolin"));
   auto* text = new QLabel(QStringLiteral("Tavrolin Version " TAVROLIN_VERSION "\nGlobal league player file editor\n"
                                          "Copyright (C) the Tavrolin authors"), this);
   text->setAlignment(Qt::AlignLeft | Qt::AlignTop);

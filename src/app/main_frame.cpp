@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -108,6 +109,7 @@ void CMainFrame::OnCommand(int id, std::function<void()> handler) {
 }
 
 void CMainFrame::CreateMenus() {
+  menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
   const auto item = [this](QMenu* menu, int id, const QString& text, const QString& prompt) {
     QAction* action = GetCommandAction(id);
     action->setText(text);
@@ -116,14 +118,12 @@ void CMainFrame::CreateMenus() {
   };
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  m_fileMenu = file;
   file->setSeparatorsCollapsible(false);
   file->addSeparator();
   item(file, ID_OPEN_PLAYER_FILE, QStringLiteral("&Open"), QStringLiteral("open a file"));
   m_recentSeparators[0] = file->addSeparator();
-  for (int i = 0; i < kRecentFileCount; ++i) {
-    m_recentActions[static_cast<std::size_t>(i)] = GetCommandAction(ID_FILE_MRU_FILE1 + i);
-    file->addAction(m_recentActions[static_cast<std::size_t>(i)]);
-  }
+  for (int i = 0; i < kRecentFileCount; ++i) m_recentActions[static_cast<std::size_t>(i)] = GetCommandAction(ID_FILE_MRU_FILE1 + i);
   m_recentSeparators[1] = file->addSeparator();
   UpdateRecentFileMenu();
   item(file, ID_APP_EXIT, QStringLiteral("E&xit"), QStringLiteral("Quit the application; prompts to save documents"));
@@ -137,6 +137,7 @@ void CMainFrame::CreateMenus() {
 
   // Back to "Ready" once no menu is open any more.
   for (QMenu* menu : {file, player, help}) {
+    menu->setAccessibleName(menu->title().remove(QLatin1Char('&')));
     connect(menu, &QMenu::aboutToHide, this, [this] {
       QTimer::singleShot(0, this, [this] {
         if (!qobject_cast<QMenu*>(QApplication::activePopupWidget())) ShowPrompt(QString());
@@ -153,6 +154,11 @@ void CMainFrame::CreateBars() {
   m_toolBar->setFloatable(false);
   m_toolBar->setMinimumHeight(QFontMetrics(font()).height() + 12);
   addToolBar(Qt::TopToolBarArea, m_toolBar);
+  // Hidden, as the bar has no buttons to spill over, but a screen reader lists it all the same.
+  if (auto* more = m_toolBar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+    more->setAccessibleName(QStringLiteral("More tool bar buttons"));
+  statusBar()->setAccessibleName(QStringLiteral("Status bar"));
+  if (auto* grip = statusBar()->findChild<QSizeGrip*>()) grip->setAccessibleName(QStringLiteral("Resize the window"));
 
   m_messagePane = new QLabel(QString::fromLatin1(kReadyText));
   m_messagePane->setObjectName(QStringLiteral("messagePane"));
@@ -190,12 +196,14 @@ void CMainFrame::UpdateTitle() {
 }
 
 void CMainFrame::UpdateRecentFileMenu() {
+  // Unused entries leave the menu rather than hide in it, where a screen reader finds them.
   int shown = 0;
   for (int i = 0; i < kRecentFileCount; ++i) {
     const std::string& path = m_settings.recentFiles[static_cast<std::size_t>(i)];
     QAction* action = m_recentActions[static_cast<std::size_t>(i)];
-    action->setVisible(!path.empty());
+    m_fileMenu->removeAction(action);
     if (path.empty()) continue;
+    m_fileMenu->insertAction(m_recentSeparators[1], action);
     ++shown;
     // The file's name, or its whole path where another recent league has the same name.
     const std::string title = fileTitle(path);

@@ -107,6 +107,7 @@ class CMainFrame : public QMainWindow {
   QLabel* m_messagePane = nullptr;
   QLabel* m_indicators[3] = {};
   QLabel* m_leaguePane = nullptr;
+  QMenu* m_fileMenu = nullptr;
   std::array<QAction*, kRecentFileCount> m_recentActions{};
   std::array<QAction*, 2> m_recentSeparators{};  // around the recent leagues, shown with them
   ui::LockState m_locks;

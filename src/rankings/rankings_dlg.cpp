@@ -15,6 +15,7 @@
 #include "ui/client_origin.h"
 #include "ui/command_guard.h"
 #include "ui/dialog_units.h"
+#include "ui/drop_down_name.h"
 #include "ui/read_only.h"
 #include "playerfile/tavrolin_doc.h"
 
@@ -25,6 +26,9 @@ constexpr int kLabelEditId = 1055;
 constexpr int kRatingEditId = 1075;
 
 QString fromView(std::string_view text) { return QString::fromStdString(nameToUtf8(text)); }
+
+// The name of a rating edit whose row shows no player.
+QString rowName(int k) { return QStringLiteral("Rating row %1").arg(k + 1); }
 
 int toScrollRange(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -37,7 +41,8 @@ void named(QWidget* w, const QString& id, const QString& accessible) {
 
 QComboBox* dropDown(QWidget* parent, const QString& id, const QString& name, QRect at, int droppedHeight) {
   auto* box = new QComboBox(parent);
-  named(box, id, name);
+  box->setObjectName(id);
+  ui::nameDropDown(box, name);
   box->setGeometry(at.x(), at.y(), at.width(), box->sizeHint().height());
   // A list of the template's dropped height that scrolls, rather than the style's menu of
   // every item, which ignores the number of visible items.
@@ -110,7 +115,7 @@ void CRankingsDlg::CreateRows() {
   }
   for (int k = 0; k < kVisibleRows; ++k) {
     auto* rating = new QLineEdit(this);
-    named(rating, QString::number(kRatingEditId + k), QStringLiteral("Rating row %1").arg(k + 1));
+    named(rating, QString::number(kRatingEditId + k), rowName(k));
     rating->setFrame(false);
     rating->setGeometry(k == kVisibleRows - 1 ? Units(192, 174, 22, 13) : Units(192, 4 + 9 * k, 22, 11));
     atTop(rating);
@@ -200,6 +205,9 @@ void CRankingsDlg::ShowRows(std::int64_t top) {
     const bool cut = label->fontMetrics().horizontalAdvance(name) > label->contentsRect().width() - 4;
     label->setToolTip(cut ? name : QString());
     label->setAccessibleDescription(cut ? name : QString());
+    // A screen reader names a rating by the player it belongs to.
+    const bool blank = row.label.find_first_not_of(' ') == std::string::npos;
+    rating->setAccessibleName(blank ? rowName(k) : name);
     rating->setText(QString::fromStdString(row.rating));
     label->setCursorPosition(0);
     rating->setCursorPosition(0);

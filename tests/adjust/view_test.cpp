@@ -249,18 +249,49 @@ class AdjustViewTest : public QObject {
     QVERIFY(form.box(1026)->isChecked());
   }
 
-  void tabVisitsTheFieldsInTemplateOrderThenTheButton() {
+  // The fields in template order, the button, then the position boxes as one stop.
+  void tabVisitsTheFieldsInTemplateOrderThenTheButtonThenThePositions() {
     Form form;
     const QStringList order = QStringLiteral(
         "1000 1002 1003 1004 1005 1006 1007 1008 1009 1015 1016 1011 1012 1013 1014 1017 1034 1035 1036 1037 "
-        "1038 1039 1040 1041 1042 1043 1044 1046 1045 1047 1048 1050 1049 1051 1001 1000").split(' ');
+        "1038 1039 1040 1041 1042 1043 1044 1046 1045 1047 1048 1050 1049 1051 1001 1010 1000").split(' ');
     form.field(1000)->setFocus();
     QTRY_VERIFY(form.field(1000)->hasFocus());
     for (qsizetype i = 1; i < order.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget()->objectName(), order[i]);
     }
-    for (int id : test::allCheckBoxes()) QVERIFY(!(form.box(id)->focusPolicy() & Qt::TabFocus));
+  }
+
+  // Within the group the arrow keys move in the form's order, stopping at its ends, and
+  // Space ticks; Tab comes back to the box last visited.
+  void arrowsMoveWithinThePositionsAndSpaceTicks() {
+    Form form;
+    const auto focused = [] { return QApplication::focusWidget()->objectName(); };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(QApplication::focusWidget(), k, mods); };
+    form.field(1000)->setFocus();
+    QTRY_VERIFY(form.field(1000)->hasFocus());
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focused(), QStringLiteral("1010"));
+    key(Qt::Key_Up);
+    QCOMPARE(focused(), QStringLiteral("1010"));
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    QCOMPARE(focused(), QStringLiteral("1019"));
+    key(Qt::Key_Space);
+    QVERIFY(form.box(1019)->isChecked());
+    key(Qt::Key_Left);
+    QCOMPARE(focused(), QStringLiteral("1018"));
+    key(Qt::Key_Down);
+    key(Qt::Key_Tab);
+    QCOMPARE(focused(), QStringLiteral("1000"));
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focused(), QStringLiteral("1019"));
+    for (int i = 0; i < 20; ++i) key(Qt::Key_Down);
+    QCOMPARE(focused(), QStringLiteral("1033"));
+    key(Qt::Key_Space);
+    key(Qt::Key_Space);
+    for (int id : test::allCheckBoxes()) QCOMPARE(form.box(id)->isChecked(), id == 1019);
   }
 
   void everyControlIsNamedAndNoTextIsCut() {
