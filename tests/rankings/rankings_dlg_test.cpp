@@ -191,7 +191,7 @@ class RankingsDialogTest : public QObject {
   void scrollingAtTheEdges();
   void scrollingBeforeTheFirstSort();
   void thumbDragMovesRowsOnlyOnRelease();
-  void typedRatingsAreHeldAndShownAsTyped();
+  void typedRatingsShowWhatTheFileHolds();
   void changedTextIsWrittenHoweverItGotThere_data();
   void changedTextIsWrittenHoweverItGotThere();
   void scrollingWritesTheTypedRatingFirst_data();
@@ -200,7 +200,7 @@ class RankingsDialogTest : public QObject {
   void typedRatingWrittenHoweverTheDialogEnds();
   void sortAfterWriteBackSeesEveryRecord();
   void positionChangeAfterAnotherSlotWritesTheNewSlot();
-  void noRatingSelectionWritesNothing();
+  void aBlankRatingListNeverSwallowsATypedRating();
   void writeGoesToTheRecordsOwnPlace();
   void untouchedRowsWriteNothing();
   void fileErrorIsReportedAndTheDialogGoesOn();
@@ -315,13 +315,13 @@ void RankingsDialogTest::ratingSelectionKeptOrDropped() {
     choose(dlg, 1101, 4);  // QUARTERBACK
     choose(dlg, 1102, 19);
     QCOMPARE(list(dlg, 1102)->currentText(), QStringLiteral("ROLL LEFT"));
-    choose(dlg, 1101, 0);  // CENTER: no slot 19
+    choose(dlg, 1101, 0);  // CENTER: no slot 19, so the rating "sort" ranks by is shown
     QCOMPARE(list(dlg, 1102)->count(), 17);
-    QCOMPARE(list(dlg, 1102)->currentIndex(), -1);
+    QCOMPARE(list(dlg, 1102)->currentText(), QStringLiteral("POS_RATING"));
     QCOMPARE(dlg.GetState().ratingSel(), 19);
-    choose(dlg, 1101, 1);  // GUARD: the empty selection is read now
-    QCOMPARE(dlg.GetState().ratingSel(), -1);
-    QCOMPARE(list(dlg, 1102)->currentIndex(), -1);
+    choose(dlg, 1101, 1);  // GUARD: POS_RATING is read now
+    QCOMPARE(dlg.GetState().ratingSel(), 0);
+    QCOMPARE(list(dlg, 1102)->currentText(), QStringLiteral("POS_RATING"));
   });
 }
 
@@ -373,6 +373,7 @@ void RankingsDialogTest::noMatchAndFewMatches() {
     typeRating(dlg, 5, QStringLiteral("90"));
     typeRating(dlg, 4, QStringLiteral("90"));
     tab();
+    QCOMPARE(ratingEdit(dlg, 5)->text(), QStringLiteral("0"));
     QCOMPARE(s.stored(0, 0), 90);  // rank 5 is record 0
     for (std::size_t r = 1; r < 5; ++r) QCOMPARE(s.stored(r, 0), 30 + int(r));
   });
@@ -416,9 +417,10 @@ void RankingsDialogTest::scrollingBeforeTheFirstSort() {
     clickScroll(dlg, QStyle::SC_ScrollBarSubLine);
     QCOMPARE(sb->value(), 89);
     QCOMPARE(rowLabels(dlg), QStringList(kVisibleRows, QString()));
+    // Nothing is written for a row that shows no player, so nothing typed stays there.
     typeRating(dlg, 0, QStringLiteral("77"));
     tab();
-    QCOMPARE(ratingEdit(dlg, 0)->text(), QStringLiteral("77"));
+    QCOMPARE(ratingEdit(dlg, 0)->text(), QString());
   });
   QCOMPARE(fixtures::readFile(s.path), before);
 }
@@ -446,18 +448,17 @@ void RankingsDialogTest::thumbDragMovesRowsOnlyOnRelease() {
   });
 }
 
-void RankingsDialogTest::typedRatingsAreHeldAndShownAsTyped() {
+void RankingsDialogTest::typedRatingsShowWhatTheFileHolds() {
   // Row k shows rank k + 1, which is record 24 - k, rated 54 - k. A text without a number
   // writes nothing and gives the row its rating back.
   struct Case {
     QString typed;
-    int stored;           // -1: as it was
-    QString shownAfter;   // once the row has lost the focus; empty: the rating as it was
-    QString shownRedrawn; // when the rows are drawn again; empty: the rating as it was
+    int stored;     // -1: as it was
+    QString shown;  // once the row has lost the focus, and when drawn again; empty: as it was
   };
-  const std::vector<Case> cases{{"150", 99, "150", "150"}, {"300", 99, "300", "44"},  {"", -1, "", ""},
-                                {"abc", -1, "", ""},       {"5", 20, "5", "5"},       {"  61", 61, "  61", "61"},
-                                {"-5", -1, "", ""},        {"42abc", 42, "42abc", "42"}};
+  const std::vector<Case> cases{{"150", 99, "99"}, {"300", 99, "99"}, {"", -1, ""},      {"abc", -1, ""},
+                                {"5", 20, "20"},   {"  61", 61, "61"}, {"-5", -1, ""},   {"42abc", 42, "42"},
+                                {"70000", 99, "99"}};
   Session s(centers(25));
   s.run([&](CRankingsDlg& dlg) {
     pressSort(dlg);
@@ -465,13 +466,13 @@ void RankingsDialogTest::typedRatingsAreHeldAndShownAsTyped() {
     tab();
     const auto orElse = [](const QString& shown, std::size_t k) { return shown.isEmpty() ? QString::number(54 - int(k)) : shown; };
     for (std::size_t k = 0; k < cases.size(); ++k)
-      QCOMPARE(ratingEdit(dlg, static_cast<int>(k))->text(), orElse(cases[k].shownAfter, k));
+      QCOMPARE(ratingEdit(dlg, static_cast<int>(k))->text(), orElse(cases[k].shown, k));
     // Drawn again after a scroll down and back.
     clickScroll(dlg, QStyle::SC_ScrollBarAddLine);
     clickScroll(dlg, QStyle::SC_ScrollBarSubLine);
     for (std::size_t k = 0; k < cases.size(); ++k) {
       QCOMPARE(s.stored(24 - k, 0), cases[k].stored < 0 ? 54 - int(k) : cases[k].stored);
-      QCOMPARE(ratingEdit(dlg, static_cast<int>(k))->text(), orElse(cases[k].shownRedrawn, k));
+      QCOMPARE(ratingEdit(dlg, static_cast<int>(k))->text(), orElse(cases[k].shown, k));
       QCOMPARE(s.stored(24 - k, 1), 54 - int(k));  // the other slots stay
     }
   });
@@ -602,19 +603,22 @@ void RankingsDialogTest::positionChangeAfterAnotherSlotWritesTheNewSlot() {
   });
 }
 
-void RankingsDialogTest::noRatingSelectionWritesNothing() {
+// A change of position that drops the rating selected never leaves the Rating list blank:
+// it shows the rating that "sort" then ranks by, and a rating typed into that list is written.
+void RankingsDialogTest::aBlankRatingListNeverSwallowsATypedRating() {
   Session s(centers(25));
   s.run([&](CRankingsDlg& dlg) {
     choose(dlg, 1101, 4);
     choose(dlg, 1102, 19);  // ROLL LEFT
-    choose(dlg, 1101, 0);   // CENTER: no selection left
-    pressSort(dlg);         // reads -1: ranks by POS_RATING
-    QCOMPARE(dlg.GetState().ratingSel(), -1);
+    choose(dlg, 1101, 0);   // CENTER has no ROLL LEFT
+    QCOMPARE(list(dlg, 1102)->currentText(), QStringLiteral("POS_RATING"));
+    pressSort(dlg);
+    QCOMPARE(dlg.GetState().ratingSel(), 0);
     QCOMPARE(labelEdit(dlg, 0)->text(), QStringLiteral("1.P24 X"));
-    const auto before = fixtures::readFile(s.path);
     typeRating(dlg, 0, QStringLiteral("77"));
     tab();
-    QCOMPARE(fixtures::readFile(s.path), before);
+    QCOMPARE(s.stored(24, 0), 77);
+    QCOMPARE(ratingEdit(dlg, 0)->text(), QStringLiteral("77"));
   });
 }
 

@@ -130,9 +130,9 @@ TEST(RankingsState, PositionChangeRefillsTheRatingList) {
   const std::vector<Case> cases{
       {0, 5, PositionGroup::Line, 17, 5},         {2, 16, PositionGroup::Line, 17, 16},
       {3, 17, PositionGroup::Receiver, 18, 17},   {4, 19, PositionGroup::Quarterback, 20, 19},
-      {0, 19, PositionGroup::Line, 17, -1},       {7, 18, PositionGroup::Receiver, 18, -1},
+      {0, 19, PositionGroup::Line, 17, 0},        {7, 18, PositionGroup::Receiver, 18, 0},
       {8, 19, PositionGroup::Punter, 20, 19},     {9, 0, PositionGroup::Kicker, 20, 0},
-      {11, 18, PositionGroup::Defense, 19, 18},   {16, -1, PositionGroup::Defense, 19, -1},
+      {11, 18, PositionGroup::Defense, 19, 18},   {16, -1, PositionGroup::Defense, 19, 0},
   };
   for (const auto& c : cases) {
     RankingsState state;
@@ -154,23 +154,23 @@ TEST_F(StateFile, TypedRatingGoesToTheShownPlayerInTheSlotInForce) {
   RankingsState state = sorted(25);
   state.scrollTo(6);
   drawRows(state);
-  state.writeRow(file_, 0, "150");  // rank 6 is record 19
+  EXPECT_EQ(state.writeRow(file_, 0, "150"), "99");  // rank 6 is record 19
   EXPECT_EQ(stored(19, 0), 99);
-  EXPECT_EQ(state.servedEntry(0)->rating, 150);
+  EXPECT_EQ(state.servedEntry(0)->rating, 99);
   EXPECT_EQ(file_.tell(), 0);
 
-  state.writeRow(file_, 1, "300");  // rank 7, record 18: the entry keeps 300 modulo 256
+  state.writeRow(file_, 1, "300");  // rank 7, record 18: the entry shows what the file holds
   EXPECT_EQ(stored(18, 0), 99);
-  EXPECT_EQ(state.drawRow(6, 1).rating, "44");
+  EXPECT_EQ(state.drawRow(6, 1).rating, "99");
 
   state.changePosition(1, 5);  // the list stays; SPEED is in force now
   state.writeRow(file_, 2, "71");
   EXPECT_EQ(stored(17, 5), 71);
   EXPECT_EQ(stored(17, 0), 47);
 
-  state.changePosition(0, -1);  // no slot: nothing is written, the entry keeps its rating
+  state.changePosition(0, -1);  // no slot: nothing is written, and the row shows its rating again
   const auto before = fixtures::readFile(path());
-  state.writeRow(file_, 3, "88");
+  EXPECT_EQ(state.writeRow(file_, 3, "88"), "46");
   EXPECT_EQ(fixtures::readFile(path()), before);
   EXPECT_EQ(state.servedEntry(3)->rating, 46);
 }
@@ -180,12 +180,11 @@ TEST_F(StateFile, OnlyATypedNumberIsWritten) {
   struct Case {
     const char* text;
     int stored;              // -1: as it was
-    const char* shownAgain;  // what the row is to show instead of the text; null: the text stays
+    const char* shownAgain;  // what the row is to show instead of the text: the stored rating
   };
   const std::vector<Case> cases{
-      {"54", -1, nullptr},    {"150", 99, nullptr}, {"5", 20, nullptr},  {"42abc", 42, nullptr},
-      {" 54", 54, nullptr},   {"99999", 99, nullptr}, {"", -1, "54"},     {"abc", -1, "54"},
-      {"-5", -1, "54"},       {"  ", -1, "54"},
+      {"54", -1, nullptr}, {"150", 99, "99"},   {"5", 20, "20"},     {"42abc", 42, "42"}, {" 54", 54, "54"},
+      {"99999", 99, "99"}, {"", -1, "54"},      {"abc", -1, "54"},   {"-5", -1, "54"},    {"  ", -1, "54"},
   };
   for (const auto& c : cases) {
     RankingsState state = sorted(25);
@@ -219,10 +218,13 @@ TEST_F(StateFile, RowsShowingWhatWasDrawnWriteNothing) {
 TEST_F(StateFile, RowsPastTheListOrBeforeItWriteNothing) {
   write(5);
   const auto before = fixtures::readFile(path());
+  // What was typed there goes again: the row shows what it showed.
   RankingsState state;
-  state.writeRow(file_, 0, "77");
+  EXPECT_EQ(state.writeRow(file_, 0, "77"), "");
   state.sort(file_, 0, 0, kOnTeam);
-  state.writeRow(file_, 5, "77");
+  drawRows(state);
+  EXPECT_EQ(state.writeRow(file_, 5, "77"), "0");
+  EXPECT_EQ(state.writeRow(file_, 5, "0"), std::nullopt);
   EXPECT_EQ(fixtures::readFile(path()), before);
 }
 

@@ -23,8 +23,9 @@ std::optional<RankingsState::RatingList> RankingsState::changePosition(int posit
   if (!isPositionCode(positionSel)) return std::nullopt;
   const PositionGroup group = positionInfo(positionSel).group;
   const int offered = offeredSlotCount(group);
-  // A slot the new list lacks leaves it without selection; the slot read stays in force.
-  return RatingList{group, offered, ratingSel >= 0 && ratingSel < offered ? ratingSel : -1};
+  // A slot the new list lacks gives way to the one "sort" would rank by then, so that the
+  // list never stands blank; the slot read stays in force for the rows shown.
+  return RatingList{group, offered, ratingSel >= 0 && ratingSel < offered ? ratingSel : RankedSlot(-1)};
 }
 
 std::int64_t RankingsState::scrollTarget(Scroll move, std::int64_t current) const {
@@ -72,19 +73,21 @@ bool RankingsState::isTyped(int k, std::string_view text) const {
 
 std::optional<std::string> RankingsState::writeRow(PlayerFile& file, int k, std::string_view text,
                                                    const BeforeWrite& beforeWrite) {
-  // No Rating selection (a change of position dropped it): there is no slot to write.
-  if (!isTyped(k, text) || m_ratingSel < 0 || m_ratingSel >= kRatingCount) return std::nullopt;
-  RankEntry& entry = m_ranking.entries[static_cast<std::size_t>(servedNumber(k) - 1)];
+  if (k < 0 || k >= kVisibleRows) return std::nullopt;
   std::string& drawn = m_drawn[static_cast<std::size_t>(k)];
-  const std::optional<std::uint16_t> typed = ReadTypedNumber(text);
-  if (!typed) {  // a typo destroys no rating
-    drawn = std::to_string(entry.rating);
-    return drawn;
+  if (text == drawn) return std::nullopt;
+  // A row that shows no player has nothing to write to, and without a Rating selection
+  // there is no slot: what was typed goes rather than stand there as if written.
+  const std::int64_t number = servedNumber(k);
+  if (number == 0 || m_ratingSel < 0 || m_ratingSel >= kRatingCount) return drawn;
+  RankEntry& entry = m_ranking.entries[static_cast<std::size_t>(number - 1)];
+  // A typed text without a number writes nothing: a typo destroys no rating.
+  if (const std::optional<std::uint16_t> typed = ReadTypedNumber(text)) {
+    WriteRating(file, entry.index, m_ratingSel, *typed, beforeWrite);
+    entry.rating = static_cast<std::uint8_t>(holdRating(*typed));  // what the file now holds
   }
-  entry.rating = static_cast<std::uint8_t>(*typed % 256);
-  WriteRating(file, entry.index, m_ratingSel, *typed, beforeWrite);
-  drawn = text;  // written: leaving the row again writes it no more
-  return std::nullopt;
+  drawn = std::to_string(entry.rating);
+  return drawn;
 }
 
 }  // namespace tav

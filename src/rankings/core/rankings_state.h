@@ -41,7 +41,7 @@ class RankingsState {
   struct RatingList {
     PositionGroup group;  // names slots 16..19
     int offered;          // items: slots 0 .. offered - 1
-    int selected;         // the item to select again; -1 for none
+    int selected;         // the item to select: the one selected before, if the list has it
   };
 
   bool listReady() const { return m_listReady; }
@@ -79,10 +79,11 @@ class RankingsState {
   // Whether row k, holding `text`, holds a typed rating: it serves an entry and its text is
   // no longer what was last drawn or written there, however it got changed.
   bool isTyped(int k, std::string_view text) const;
-  // Row k lost the focus holding `text`. A typed number becomes its entry's rating and goes,
-  // held within 20..99, into rating slot ratingSel() of that entry's record. A typed text
-  // without a number writes nothing: the row is to show the returned text, the entry's
-  // rating, again. Without a slot (no Rating selection) nothing is written. A rating that
+  // Row k lost the focus holding `text`. A typed number goes, held within 20..99, into rating
+  // slot ratingSel() of the record of the entry the row shows, and the entry takes the value
+  // written. A text without a number, a row that shows no player and a missing slot (no
+  // Rating selection) write nothing. Whatever was typed, the row is then to show the returned
+  // text: the rating as the file holds it, or what the row showed before. A rating that
   // changes is handed to `beforeWrite` before it is written.
   std::optional<std::string> writeRow(PlayerFile& file, int k, std::string_view text,
                                       const BeforeWrite& beforeWrite = {});
