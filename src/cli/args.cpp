@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <sstream>
 
-#include "common/integer_field.h"
+#include <stdexcept>
+
+#include "adjust/core/rating_lookup.h"
 #include "cli/cli_error.h"
-#include "cli/names.h"
+#include "common/integer_field.h"
+#include "common/name_match.h"
+#include "playerfile/player_facts.h"
 
 namespace tav::cli {
 namespace {
@@ -130,18 +134,71 @@ void refuseExtras(const Bound& b) {
     if (extra != "--") usageError(b.spec->name + ": unexpected argument \"" + extra + "\"");
 }
 
+std::string joinedChoices(const std::vector<std::string>& choices) {
+  std::string list;
+  for (const auto& c : choices) list += (list.empty() ? "" : "|") + c;
+  return list;
+}
+
 }  // namespace
 
-std::optional<std::string> ParsedArgs::value(std::string_view name) const {
-  auto it = values.find(name);
-  if (it == values.end()) return std::nullopt;
+OptionSpec::OptionSpec(Flag flag, std::string help) : name(flag.name), help(std::move(help)) {}
+
+OptionSpec::OptionSpec(Valued option, std::string help, Presence presence)
+    : name(option.name),
+      value(option.placeholder),
+      help(std::move(help)),
+      required(presence == Presence::Required),
+      kind(option.kind) {}
+
+OptionSpec::OptionSpec(Valued option, std::vector<std::string> choices, std::string help)
+    : name(option.name),
+      value(joinedChoices(choices)),
+      help(std::move(help)),
+      kind(option.kind),
+      choices(std::move(choices)) {}
+
+const OptionSpec& ParsedArgs::spec(std::string_view name) const {
+  if (command_)
+    for (const OptionSpec& o : command_->options)
+      if (o.name == name) return o;
+  throw std::logic_error("option --" + std::string(name) + " is not one of " +
+                         (command_ ? command_->name : std::string("the program")) + "'s");
+}
+
+bool ParsedArgs::accepts(Flag option) const {
+  if (command_)
+    for (const OptionSpec& o : command_->options)
+      if (o.name == option.name) return true;
+  return false;
+}
+
+bool ParsedArgs::flag(Flag option) const {
+  spec(option.name);
+  return flags_.count(option.name) != 0;
+}
+
+std::optional<std::string> ParsedArgs::value(const Valued& option) const {
+  spec(option.name);
+  auto it = values_.find(option.name);
+  if (it == values_.end()) return std::nullopt;
   return it->second;
 }
 
-const std::string& ParsedArgs::required(std::string_view name) const {
-  auto it = values.find(name);
-  if (it == values.end()) usageError("option --" + std::string(name) + " is required");
+const std::string& ParsedArgs::required(const Valued& option) const {
+  spec(option.name);
+  auto it = values_.find(option.name);
+  if (it == values_.end()) usageError("option --" + std::string(option.name) + " is required");
   return it->second;
+}
+
+std::string ParsedArgs::choice(const Valued& option) const {
+  const std::vector<std::string>& allowed = spec(option.name).choices;
+  const auto given = value(option);
+  if (!given) return allowed.front();
+  for (const auto& a : allowed)
+    if (*given == a) return *given;
+  usageError("option --" + std::string(option.name) + ": \"" + *given + "\" is not one of " + joinedChoices(allowed));
 }
 
 CommandLine parseCommandLine(std::span<const CommandSpec> commands, const ProgramSpec& program,
@@ -181,7 +238,7 @@ CommandLine parseCommandLine(std::span<const CommandSpec> commands, const Progra
     b.app->footer(spec.notes);
     b.app->allow_extras();  // refused below, in words of our own
     for (std::size_t k = 0; k < spec.operands.size(); ++k)
-      b.app->add_option(spec.operands[k].first, b.operands[k], spec.operands[k].second)->required()->type_name("");
+      b.app->add_option(spec.operands[k].name, b.operands[k], spec.operands[k].help)->required()->type_name("");
     for (const OptionSpec& o : spec.options) {
       CLI::Option* opt = o.value.empty() ? b.app->add_flag("--" + o.name, o.help)->disable_flag_override()
                                          : b.app->add_option("--" + o.name, o.help)
@@ -246,14 +303,15 @@ CommandLine parseCommandLine(std::span<const CommandSpec> commands, const Progra
   if (!b) usageError(std::string("no command given (try ") + kProgram + " --help)");
   line.command = b->spec;
   refuseExtras(*b);
+  line.args.command_ = b->spec;
   line.args.operands = b->operands;
   for (const auto& [name, opt] : b->options) {
     if (opt->count() == 0) continue;
     if (opt->get_type_name().empty()) {
-      line.args.flags.insert(name);
+      line.args.flags_.insert(name);
     } else {
       if (opt->count() > 1) usageError(b->spec->name + ": option --" + name + " is given twice");
-      line.args.values[name] = opt->results().front();
+      line.args.values_[name] = opt->results().front();
     }
   }
   return line;
@@ -267,18 +325,16 @@ long long parseInteger(std::string_view text, long long min, long long max, std:
   return *value;
 }
 
-std::string choiceOption(const ParsedArgs& args, std::string_view name, const std::vector<std::string_view>& allowed) {
-  auto given = args.value(name);
-  if (!given) return std::string(allowed.front());
-  for (auto a : allowed)
-    if (*given == a) return *given;
-  std::string list;
-  for (auto a : allowed) list += (list.empty() ? "" : "|") + std::string(a);
-  usageError("option --" + std::string(name) + ": \"" + *given + "\" is not one of " + list);
+int resolvePosition(std::string_view text, std::string_view where) {
+  const NameLookup position = lookUpPosition(text);
+  if (!position) usageError(std::string(where) + ": " + position.refusal);
+  return *position;
 }
 
-std::string formatOption(const ParsedArgs& args, const std::vector<std::string_view>& allowed) {
-  return choiceOption(args, "format", allowed);
+int resolveRating(std::string_view text, std::optional<int> position, std::string_view where) {
+  const NameLookup slot = lookUpRating(text, position);
+  if (!slot) usageError(std::string(where) + ": " + slot.refusal);
+  return *slot;
 }
 
 }  // namespace tav::cli

@@ -1,12 +1,11 @@
 #include "cli/change_history.h"
 
 #include "cli/cli_error.h"
-#include "cli/league.h"
 
 namespace tav::cli {
 
 BeforeWrite recordChange(const ParsedArgs& args, const std::string& path, ChangeAction action) {
-  if (args.flag("dry-run") || args.flag("no-history")) return {};
+  if ((args.accepts(kDryRun) && args.flag(kDryRun)) || args.flag(kNoHistory)) return {};
   return [record = recordInHistory(path, kSourceCli, std::move(action))](const ChangeList& changes) {
     try {
       record(changes);

@@ -2,10 +2,17 @@
 // tavrolin-cli: the edits of the desktop program from the command line.
 
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "cli/args.h"
+
 namespace tav::cli {
+
+// Every command with its operands and options, in the order that help lists them: what the
+// parser, the help and the completion's words are made from.
+std::span<const CommandSpec> commandTable();
 
 // What the parser accepts, for the manual page and the completion to be checked against:
 // the options that stand without a command first, under an empty name, then each command

@@ -7,21 +7,23 @@
 #include "cli/change_history.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
-#include "cli/league.h"
-#include "cli/names.h"
+#include "cli/open_league.h"
 #include "cli/output.h"
 #include "cli/rating_changes.h"
+#include "playerfile/player_facts.h"
 
 namespace tav::cli {
 namespace {
 
-// Each amount, its option named as its field, read by the form's own rule over the range of
-// its field. A missing amount is 0.
+// An amount's option, named as its field.
+Valued amountOption(const FormField& field) { return {field.name, "N", ValueKind::Number}; }
+
+// Each amount read by the form's own rule over the range of its field. A missing amount is 0.
 Amounts readAmounts(const ParsedArgs& args) {
   Amounts amounts;
   for (const FormField& field : formFields()) {
     if (field.kind != FieldKind::Amount) continue;
-    const auto text = args.value(field.name);
+    const auto text = args.value(amountOption(field));
     if (!text) continue;
     const std::string where = "option --" + std::string(field.name);
     const auto value = field.tacklingRange ? parseInteger(*text, kTacklingMin, kTacklingMax, where)
@@ -108,11 +110,11 @@ class RecordingFile {
 
 Outcome runAdjust(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
-  const std::string format = formatOption(args, {"table", "json"});
-  const bool dryRun = args.flag("dry-run");
-  const PositionFlags flags = readPositions(args.required("positions"));
+  const std::string format = args.choice(kFormat);
+  const bool dryRun = args.flag(kDryRun);
+  const PositionFlags flags = readPositions(args.required(kPositions));
   const Amounts amounts = readAmounts(args);
-  checkMayWrite(path, args.flag("yes") || dryRun);
+  checkMayWrite(path, args.flag(kYes) || dryRun);
 
   std::optional<LeagueReader> league;
   PlayerFile file;
@@ -147,6 +149,44 @@ Outcome runAdjust(const ParsedArgs& args, std::ostream& out) {
   if (recorder.notReached > 0)
     fileError(path + ": " + kShortenedText + ": " + notReachedText(recorder.notReached));
   return {recorder.wrote};
+}
+
+namespace {
+
+// --positions and the amounts, each with what it feeds, then what every writing command takes.
+std::vector<OptionSpec> adjustOptions() {
+  std::vector<OptionSpec> options{{kPositions, "the positions to edit, e.g. QB,RB or all", kRequired}};
+  for (const FormField& field : formFields()) {
+    if (field.kind != FieldKind::Amount) continue;
+    std::string whom;
+    int first = -1;
+    for (int code = 0; code < kPositionCount; ++code)
+      if ((field.positions >> code) & 1u) {
+        whom += (whom.empty() ? "" : ",") + std::string(positionInfo(code).checkLabel);
+        if (first < 0) first = code;
+      }
+    if (field.positions == (1u << kPositionCount) - 1) whom = "every position";
+    options.push_back({amountOption(field), std::string(field.tacklingRange ? "-99..99 " : "") + "added to " +
+                                                ratingName(first, field.slot) + " of " + whom});
+  }
+  return writingOptions(std::move(options));
+}
+
+}  // namespace
+
+const Command& adjustCommand() {
+  static const Command command{
+      {"adjust",
+       "adds amounts to the ratings of whole positions, as \"Make Changes\" does",
+       "Adds the amounts to every player of the listed positions and holds all twenty ratings of each\n"
+       "within 20..99, as \"Make Changes\" does. LIST: positions separated by commas, or all (an empty\n"
+       "LIST edits no one). Each amount is a signed integer, -32768..32767 but tackling -99..99, read\n"
+       "as the form reads it; a missing one is 0.",
+       {kLeagueOperand},
+       adjustOptions(),
+       writingNotes({kPositionNote, kNamingNote})},
+      runAdjust};
+  return command;
 }
 
 }  // namespace tav::cli

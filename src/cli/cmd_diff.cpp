@@ -4,8 +4,8 @@
 
 #include "cli/cli_error.h"
 #include "cli/commands.h"
-#include "cli/league.h"
 #include "cli/output.h"
+#include "playerfile/league.h"
 #include "cli/rating_changes.h"
 #include "cli/spool.h"
 
@@ -24,7 +24,7 @@ constexpr const char* kOutsideText = "bytes outside the ratings differ";
 }  // namespace
 
 Outcome runDiff(const ParsedArgs& args, std::ostream& out) {
-  const std::string format = formatOption(args, {"table", "csv", "json"});
+  const std::string format = args.choice(kFormat);
   LeagueReader before(args.operands[0]);
   LeagueReader after(args.operands[1]);
   if (before.size() != after.size())
@@ -86,6 +86,21 @@ Outcome runDiff(const ParsedArgs& args, std::ostream& out) {
   }
   // As diff(1) says it: 0 the same, 1 different.
   return {false, pairs.size() > 0 || trailingDiffer ? 1 : kExitOk};
+}
+
+const Command& diffCommand() {
+  static const Command command{
+      {"diff",
+       "the rating changes between two copies of a league",
+       "The rating changes between two copies of a league of the same length, the records whose other\n"
+       "bytes differ, and whether the bytes after the last whole record differ.",
+       {{"OLD", "the league as it was", ValueKind::League}, {"NEW", "the league as it is", ValueKind::League}},
+       {formatOption({"table", "csv", "json"}), outputOption()},
+       notes({kNamingNote,
+              "Exit status, as diff(1) gives it: 0 the leagues are the same; 1 they differ; 2 trouble (a file\n"
+              "that cannot be read, leagues of different lengths, bad usage).\n"})},
+      runDiff, kExitUsage};
+  return command;
 }
 
 }  // namespace tav::cli

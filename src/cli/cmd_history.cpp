@@ -51,11 +51,11 @@ void showChange(const HistoryEntry& e, bool undone, const std::string& path, con
 
 Outcome runHistory(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
-  const std::string format = formatOption(args, {"table", "json"});
+  const std::string format = args.choice(kFormat);
   ChangeHistory history(path);
   const std::vector<HistoryEntry> entries = history.read();
   const std::set<std::int64_t> undone = undoneChanges(entries);
-  if (const auto id = args.value("change")) {
+  if (const auto id = args.value(kChange)) {
     const HistoryEntry& e = findChange(entries, *id, history);
     showChange(e, undone.contains(e.id), path, format, out);
     return {};
@@ -92,6 +92,22 @@ Outcome runHistory(const ParsedArgs& args, std::ostream& out) {
            std::to_string(e->changes.size()), undone.contains(e->id) ? "yes" : "no"});
   });
   return {};
+}
+
+const Command& historyCommand() {
+  static const Command command{
+      {"history",
+       "the changes recorded for a league, or every rating of one of them",
+       "The changes recorded for the league, newest first: id, time, source (desktop or cli), what was\n"
+       "done, players and ratings changed, and whether a later undo reverted it. With --change, every\n"
+       "rating of that change: record, name, position, rating, old and new value.",
+       {kLeagueOperand},
+       {{kChange, "every rating of change ID"}, formatOption({"table", "json"}), outputOption()},
+       notes({kNamingNote,
+              "Exit status: 0 success; 1 a file or the change history cannot be read; 2 bad usage, or no such\n"
+              "change.\n"})},
+      runHistory};
+  return command;
 }
 
 }  // namespace tav::cli

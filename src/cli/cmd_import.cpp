@@ -9,15 +9,16 @@
 #include <optional>
 #include <unordered_set>
 
-#include "playerfile/regular_file.h"
+#include "adjust/core/rating_lookup.h"
 #include "cli/change_history.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/csv_reader.h"
-#include "cli/league.h"
-#include "cli/names.h"
+#include "cli/open_league.h"
 #include "cli/output.h"
 #include "cli/rating_changes.h"
+#include "common/name_match.h"
+#include "playerfile/regular_file.h"
 
 namespace tav::cli {
 namespace {
@@ -106,9 +107,9 @@ Outcome runImport(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
   const std::string& csvPath = args.operands[1];
   const std::string csvName = csvPath == "-" ? kStandardInput : csvPath;
-  const std::string format = formatOption(args, {"table", "json"});
-  const bool dryRun = args.flag("dry-run");
-  checkMayWrite(path, args.flag("yes") || dryRun);
+  const std::string format = args.choice(kFormat);
+  const bool dryRun = args.flag(kDryRun);
+  checkMayWrite(path, args.flag(kYes) || dryRun);
   PlayerFile file;
   if (!dryRun) openForWriting(file, path);
   LeagueReader league(path);
@@ -178,6 +179,22 @@ Outcome runImport(const ParsedArgs& args, std::ostream& out) {
     printRatingChanges(out, edits, dryRun);
   }
   return {!dryRun && edits.size() > 0};
+}
+
+const Command& importCommand() {
+  static const Command command{
+      {"import",
+       "writes back the ratings of a CSV shaped like the export",
+       "Writes the ratings of a CSV shaped like the export back, held within 20..99, only where they\n"
+       "differ. CSV is a file, or - for standard input; its fields are separated by commas, or by\n"
+       "semicolons or tabs as the header row shows. A rating's column may carry any name that stands\n"
+       "for it in every position (SPEED, speed, SLOT5). Any bad row refuses the whole CSV before\n"
+       "anything is written.",
+       {kLeagueOperand, {"CSV", "the CSV file, or - for standard input", ValueKind::Csv}},
+       writingOptions({}),
+       writingNotes({kNamingNote})},
+      runImport};
+  return command;
 }
 
 }  // namespace tav::cli

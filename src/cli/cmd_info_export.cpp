@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "cli/commands.h"
-#include "cli/league.h"
-#include "cli/names.h"
 #include "cli/output.h"
+#include "playerfile/league.h"
+#include "playerfile/player_facts.h"
 
 namespace tav::cli {
 namespace {
@@ -65,7 +65,7 @@ void writeProblemJson(JsonWriter& json, const Problem& p) {
 }  // namespace
 
 Outcome runInfo(const ParsedArgs& args, std::ostream& out) {
-  const std::string format = formatOption(args, {"table", "json"});
+  const std::string format = args.choice(kFormat);
   LeagueReader league(args.operands[0]);
 
   // The counts come before the problems of single records, which may be as many as the
@@ -128,15 +128,15 @@ std::vector<std::string> exportHeader() {
 }
 
 std::vector<std::string> exportCells(const PlayerRecord& r, std::size_t index) {
-  std::vector<std::string> cells{std::to_string(index),       std::to_string(r.number()),   std::to_string(r.status()),
-                                 name1Utf8(r),                name2Utf8(r),                 std::to_string(r.rankable()),
+  std::vector<std::string> cells{std::to_string(index),        std::to_string(r.number()),        std::to_string(r.status()),
+                                 nameToUtf8(r.name1()),        nameToUtf8(r.name2()),             std::to_string(r.rankable()),
                                  std::to_string(r.position()), positionName(r)};
   for (int s = 0; s < kRatingCount; ++s) cells.push_back(std::to_string(r.rating(s)));
   return cells;
 }
 
 Outcome runExport(const ParsedArgs& args, std::ostream& out) {
-  const std::string format = formatOption(args, {"csv", "json"});
+  const std::string format = args.choice(kFormat);
   LeagueReader league(args.operands[0]);
   PlayerRecord r;
   if (format == "csv") {
@@ -151,8 +151,8 @@ Outcome runExport(const ParsedArgs& args, std::ostream& out) {
     json.key("record").value(static_cast<std::int64_t>(league.index() - 1));
     json.key("number").value(r.number());
     json.key("status").value(r.status());
-    json.key("name1").value(name1Utf8(r));
-    json.key("name2").value(name2Utf8(r));
+    json.key("name1").value(nameToUtf8(r.name1()));
+    json.key("name2").value(nameToUtf8(r.name2()));
     json.key("rankable").value(r.rankable());
     json.key("position").value(r.position());
     json.key("position_name").value(positionName(r));
@@ -164,6 +164,34 @@ Outcome runExport(const ParsedArgs& args, std::ostream& out) {
   }
   json.endArray();
   return {};
+}
+
+const Command& infoCommand() {
+  static const Command command{
+      {"info",
+       "the league at a glance, and what to know before editing it",
+       "The league at a glance: records, trailing bytes, players per position, and what to know before\n"
+       "editing (numbers that differ from the index, stray positions and statuses, ratings outside\n"
+       "20..99 by slot). JSON gives each problem as {\"kind\", \"record\", \"details\"}.",
+       {kLeagueOperand},
+       {formatOption({"table", "json"}), outputOption()},
+       notes({kNamingNote, kReadingExit})},
+      runInfo};
+  return command;
+}
+
+const Command& exportCommand() {
+  static const Command command{
+      {"export",
+       "every record as CSV or JSON",
+       "Every record: index, number, status, names, rankable, position code and name, and the twenty\n"
+       "ratings. The CSV columns stand for every position, so slots 16..19 are SLOT16..SLOT19; JSON\n"
+       "names them by each player's position.",
+       {kLeagueOperand},
+       {formatOption({"csv", "json"}), outputOption()},
+       notes({kNamingNote, kReadingExit})},
+      runExport};
+  return command;
 }
 
 }  // namespace tav::cli

@@ -1,9 +1,9 @@
 // rank: the Player Ratings dialog's list, for a terminal or a spreadsheet.
 #include "cli/cli_error.h"
 #include "cli/commands.h"
-#include "cli/league.h"
-#include "cli/names.h"
 #include "cli/output.h"
+#include "playerfile/league.h"
+#include "playerfile/player_facts.h"
 #include "rankings/core/ranking.h"
 
 namespace tav::cli {
@@ -20,12 +20,11 @@ void openForRanking(PlayerFile& file, const std::string& path) {
 
 Outcome runRank(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
-  const std::string format = formatOption(args, {"table", "csv", "json"});
-  const int position = resolvePosition(args.required("position"), "option --position");
-  const int slot = resolveRating(args.required("rating"), position, "option --rating");
-  const std::string category = choiceOption(args, "category", {"team", "free"});
-  const int categorySel = category == "team" ? kOnTeam : kFreeAgent;
-  const std::string categoryName = category == "team" ? "On Team" : "Free Agent";
+  const std::string format = args.choice(kFormat);
+  const int position = resolvePosition(args.required(kPosition), "option --position");
+  const int slot = resolveRating(args.required(kRating), position, "option --rating");
+  const int categorySel = categoryChoice(args).value();
+  const std::string categoryText(categoryName(categorySel));
 
   PlayerFile file;
   openForRanking(file, path);  // nothing is written
@@ -38,7 +37,7 @@ Outcome runRank(const ParsedArgs& args, std::ostream& out) {
     json.beginObject();
     json.key("position").value(positionName);
     json.key("rating").value(rating);
-    json.key("category").value(categoryName);
+    json.key("category").value(categoryText);
     json.key("count").value(static_cast<std::int64_t>(ranking.entries.size()));
     json.key("median").value(ranking.median);
     json.key("average").value(ranking.average);
@@ -67,7 +66,7 @@ Outcome runRank(const ParsedArgs& args, std::ostream& out) {
     for (std::size_t i = 0; i < ranking.entries.size(); ++i) writeCsvRow(out, cells(i));
     return {};
   }
-  out << positionName << " by " << rating << ", " << categoryName << ": " << ranking.entries.size()
+  out << positionName << " by " << rating << ", " << categoryText << ": " << ranking.entries.size()
       << (ranking.entries.size() == 1 ? " player" : " players") << ", median " << ranking.median << ", average "
       << ranking.average << "\n\n";
   if (!ranking.entries.empty())
@@ -75,6 +74,23 @@ Outcome runRank(const ParsedArgs& args, std::ostream& out) {
       for (std::size_t i = 0; i < ranking.entries.size(); ++i) row(cells(i));
     });
   return {};
+}
+
+const Command& rankCommand() {
+  static const Command command{
+      {"rank",
+       "a position's players best first by one rating, as Player Ratings lists them",
+       "The rankable players of position P and the category (team: status 0..2, free: 3..4), best first\n"
+       "by rating R, labelled as the Player Ratings dialog labels them, with the median and the average.",
+       {kLeagueOperand},
+       {{kPosition, "the position", kRequired},
+        {kRating, "the rating to rank by", kRequired},
+        categoryOption(false),
+        formatOption({"table", "csv", "json"}),
+        outputOption()},
+       notes({kPositionNote, kRatingNote, kNamingNote, kReadingExit})},
+      runRank};
+  return command;
 }
 
 }  // namespace tav::cli

@@ -2,21 +2,21 @@
 #include "cli/change_history.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
-#include "cli/league.h"
-#include "cli/names.h"
+#include "cli/open_league.h"
 #include "cli/output.h"
 #include "cli/rating_changes.h"
+#include "playerfile/player_facts.h"
 #include "rankings/core/ranking.h"
 
 namespace tav::cli {
 
 Outcome runSet(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
-  const std::string format = formatOption(args, {"table", "json"});
-  const std::string& recordText = args.required("record");
-  const std::string& ratingText = args.required("rating");
-  const auto value = parseInteger(args.required("value"), 0, 65535, "option --value");
-  checkMayWrite(path, args.flag("yes"));
+  const std::string format = args.choice(kFormat);
+  const std::string& recordText = args.required(kRecord);
+  const std::string& ratingText = args.required(kRating);
+  const auto value = parseInteger(args.required(kValue), 0, 65535, "option --value");
+  checkMayWrite(path, args.flag(kYes));
 
   PlayerFile file;
   openForWriting(file, path);
@@ -46,11 +46,26 @@ Outcome runSet(const ParsedArgs& args, std::ostream& out) {
     json.endArray();
     json.endObject();
   } else {
-    out << "record " << index << " (" << screenText(name1Utf8(buffer) + ' ' + name2Utf8(buffer)) << ", "
+    out << "record " << index << " (" << screenText(playerName(buffer)) << ", "
         << (positionName(buffer).empty() ? "no position" : positionName(buffer)) << ") " << ratingNameOf(buffer, slot)
         << ": " << oldValue << " -> " << held << (changed ? "" : " (unchanged)") << '\n';
   }
   return {changed};
+}
+
+const Command& setCommand() {
+  static const Command command{
+      {"set",
+       "writes one rating of one player, as Player Ratings writes a typed one",
+       "Writes one rating of record I, held within 20..99. R is a rating of that record's position.",
+       {kLeagueOperand},
+       writingOptions({{kRecord, "the record (0 is the first)", kRequired},
+                       {kRating, "the rating", kRequired},
+                       {kValue, "the value, 0..65535, written as 20..99", kRequired}},
+                      {.dryRun = false}),
+       writingNotes({kRatingNote, kNamingNote})},
+      runSet};
+  return command;
 }
 
 }  // namespace tav::cli

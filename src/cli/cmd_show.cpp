@@ -4,76 +4,57 @@
 
 #include "cli/cli_error.h"
 #include "cli/commands.h"
-#include "cli/league.h"
-#include "cli/names.h"
 #include "cli/output.h"
-#include "rankings/core/ranking.h"
+#include "playerfile/league.h"
+#include "playerfile/name_search.h"
+#include "playerfile/player_facts.h"
 
 namespace tav::cli {
 namespace {
 
-// Windows-1252 in capitals: the Latin-1 letters, and the few the code page puts at 0x80..0x9F.
-char upperCodePage(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) return static_cast<char>(b - 0x20);
-  switch (b) {
-    case 0x9A: return '\x8A';  // š
-    case 0x9C: return '\x8C';  // œ
-    case 0x9E: return '\x8E';  // ž
-    case 0xFF: return '\x9F';  // ÿ
-    default: return c;
-  }
-}
-
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), upperCodePage);
-  return text;
-}
-
 struct Filter {
-  std::optional<std::string> name;  // in capitals, as bytes of the code page
+  std::optional<NameSearch> name;
   std::optional<std::uint64_t> record;
   std::optional<int> position;
 
   bool matches(const PlayerRecord& r, std::uint64_t index) const {
-    return (!record || *record == index) && (!position || r.position() == *position) &&
-           (!name || upper(PlayerLabel(r)).find(*name) != std::string::npos);
+    return (!record || *record == index) && (!position || r.position() == *position) && (!name || name->matches(r));
   }
 };
 
-std::string statusText(const PlayerRecord& r) {
-  const int s = r.status();
-  return std::to_string(s) + (s <= 2 ? " (On Team)" : s <= 4 ? " (Free Agent)" : " (no category)");
+std::string statusText(const PlayerFacts& p) {
+  return std::to_string(p.status) + (p.category ? " (" + std::string(categoryName(*p.category)) + ")" : " (no category)");
 }
 
-std::string playerName(const PlayerRecord& r) { return name1Utf8(r) + " " + name2Utf8(r); }
-
 // A player as a few lines: who, then the twenty ratings four to a line.
-void writeCard(std::ostream& out, const PlayerRecord& r, std::uint64_t index) {
-  out << "record " << index << ": " << screenText(playerName(r)) << ", "
-      << (positionOf(r) ? positionName(r) : "no position (byte " + std::to_string(r.position()) + ")") << ", number "
-      << r.number() << ", status " << statusText(r) << ", " << (r.rankable() ? "rankable" : "not rankable") << '\n';
+void writeCard(std::ostream& out, const PlayerFacts& p) {
+  out << "record " << p.record << ": " << screenText(p.name) << ", "
+      << (p.positionName.empty() ? "no position (byte " + std::to_string(p.positionCode) + ")" : p.positionName)
+      << ", number " << p.number << ", status " << statusText(p) << ", " << (p.rankable ? "rankable" : "not rankable")
+      << '\n';
   std::size_t width = 0;
-  for (int s = 0; s < kRatingCount; ++s) width = std::max(width, ratingNameOf(r, s).size());
+  for (const auto& rating : p.ratings) width = std::max(width, rating.name.size());
   for (int s = 0; s < kRatingCount; ++s) {
-    const std::string name = ratingNameOf(r, s), value = std::to_string(r.rating(s));
-    out << (s % 4 == 0 ? "  " : "   ") << name << std::string(width - name.size() + 4 - value.size(), ' ') << value;
+    const auto& rating = p.ratings[static_cast<std::size_t>(s)];
+    const std::string value = std::to_string(rating.value);
+    out << (s % 4 == 0 ? "  " : "   ") << rating.name << std::string(width - rating.name.size() + 4 - value.size(), ' ')
+        << value;
     if (s % 4 == 3) out << '\n';
   }
 }
 
-void writeJson(JsonWriter& json, const PlayerRecord& r, std::uint64_t index) {
+void writeJson(JsonWriter& json, const PlayerFacts& p) {
   json.beginObject();
-  json.key("record").value(static_cast<std::int64_t>(index));
-  json.key("number").value(r.number());
-  json.key("name").value(playerName(r));
-  json.key("status").value(r.status());
+  json.key("record").value(static_cast<std::int64_t>(p.record));
+  json.key("number").value(p.number);
+  json.key("name").value(p.name);
+  json.key("status").value(p.status);
   json.key("position");
-  if (positionOf(r)) json.value(positionName(r));
+  if (!p.positionName.empty()) json.value(p.positionName);
   else json.null();
-  json.key("rankable").value(r.rankable() != 0);
+  json.key("rankable").value(p.rankable);
   json.key("ratings").beginObject();
-  for (int s = 0; s < kRatingCount; ++s) json.key(ratingNameOf(r, s)).value(r.rating(s));
+  for (const auto& rating : p.ratings) json.key(rating.name).value(rating.value);
   json.endObject();
   json.endObject();
 }
@@ -82,16 +63,15 @@ void writeJson(JsonWriter& json, const PlayerRecord& r, std::uint64_t index) {
 
 Outcome runShow(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
-  const std::string format = formatOption(args, {"table", "csv", "json"});
+  const std::string format = args.choice(kFormat);
   Filter filter;
-  if (const auto text = args.value("name")) {
-    const auto bytes = nameFromUtf8(*text);
-    if (!bytes) usageError("option --name: \"" + *text + "\" holds a character that no name can hold (names are Windows-1252 text)");
-    filter.name = upper(*bytes);
+  if (const auto text = args.value(kName)) {
+    filter.name = NameSearch::fromUtf8(*text);
+    if (!filter.name) usageError("option --name: \"" + *text + "\" holds a character that no name can hold (names are Windows-1252 text)");
   }
-  if (const auto text = args.value("position")) filter.position = resolvePosition(*text, "option --position");
+  if (const auto text = args.value(kPosition)) filter.position = resolvePosition(*text, "option --position");
   LeagueReader league(path);
-  if (const auto text = args.value("record")) {
+  if (const auto text = args.value(kRecord)) {
     if (league.recordCount() == 0) usageError(path + ": holds no records");
     filter.record = parseInteger(*text, 0, static_cast<long long>(league.recordCount()) - 1, "option --record");
   }
@@ -111,7 +91,7 @@ Outcome runShow(const ParsedArgs& args, std::ostream& out) {
     JsonWriter json(out);
     json.beginObject();
     json.key("players").beginArray();
-    forEachMatch([&](const PlayerRecord& p, std::uint64_t index) { writeJson(json, p, index); });
+    forEachMatch([&](const PlayerRecord& p, std::uint64_t index) { writeJson(json, playerFacts(p, index)); });
     json.endArray();
     json.endObject();
   } else if (format == "csv") {
@@ -127,21 +107,42 @@ Outcome runShow(const ParsedArgs& args, std::ostream& out) {
     std::vector<std::string> header{"record", "number", "name", "status", "position", "rankable"};
     for (int s = 0; s < kRatingCount; ++s) header.push_back(ratingName(mixed ? std::nullopt : shared, s));
     writeCsvRow(out, header);
-    forEachMatch([&](const PlayerRecord& p, std::uint64_t index) {
-      std::vector<std::string> cells{std::to_string(index), std::to_string(p.number()), playerName(p),
-                                     std::to_string(p.status()), positionName(p), p.rankable() ? "yes" : "no"};
-      for (int s = 0; s < kRatingCount; ++s) cells.push_back(std::to_string(p.rating(s)));
+    forEachMatch([&](const PlayerRecord& record, std::uint64_t index) {
+      const PlayerFacts p = playerFacts(record, index);
+      std::vector<std::string> cells{std::to_string(index), std::to_string(p.number), p.name,
+                                     std::to_string(p.status), p.positionName, p.rankable ? "yes" : "no"};
+      for (const auto& rating : p.ratings) cells.push_back(std::to_string(rating.value));
       writeCsvRow(out, cells);
     });
   } else {
     std::uint64_t shown = 0;
     forEachMatch([&](const PlayerRecord& p, std::uint64_t index) {
       if (shown++ > 0) out << '\n';
-      writeCard(out, p, index);
+      writeCard(out, playerFacts(p, index));
     });
     if (shown == 0) out << "no player matches\n";
   }
   return {};
+}
+
+const Command& showCommand() {
+  static const Command command{
+      {"show",
+       "players by name, record or position, with all twenty ratings",
+       "The players whose name contains TEXT (in any case; a plain letter also finds its accented\n"
+       "forms: munoz finds MUÑOZ), the player of record I, or the players of position P; given\n"
+       "together, a player must meet them all; none given, every player. Each with number, status,\n"
+       "position, whether Player Ratings can rank him, and the twenty ratings under the names of his\n"
+       "position.",
+       {kLeagueOperand},
+       {{kName, "players whose name contains TEXT"},
+        {kRecord, "the player of record I (0 is the first)"},
+        {kPosition, "players of position P"},
+        formatOption({"table", "csv", "json"}),
+        outputOption()},
+       notes({kPositionNote, kNamingNote, kReadingExit})},
+      runShow};
+  return command;
 }
 
 }  // namespace tav::cli

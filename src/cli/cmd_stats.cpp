@@ -2,35 +2,25 @@
 #include <algorithm>
 #include <optional>
 
+#include "adjust/core/rating_lookup.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
-#include "cli/league.h"
-#include "cli/names.h"
 #include "cli/output.h"
-#include "cli/rating_stats.h"
-#include "cli/stats_chart.h"
-#include "rankings/core/ranking.h"
+#include "common/decimal_text.h"
+#include "playerfile/league.h"
+#include "playerfile/player_facts.h"
+#include "rankings/core/rating_stats.h"
+#include "rankings/core/stats_chart.h"
 
 namespace tav::cli {
 namespace {
 
-struct Category {
-  std::string option;  // team, free, all
-  std::string name;    // as output names it
-};
-
-struct PositionStats {
-  int position;
-  int slot;
-  RatingStats stats;
-};
-
 // The rating's slot for each position it applies to, in code order.
-std::vector<std::pair<int, int>> ratedPositions(const std::string& rating, std::optional<int> position) {
+std::vector<RatedPosition> ratedPositions(const std::string& rating, std::optional<int> position) {
   if (position) return {{*position, resolveRating(rating, *position, "option --rating")}};
   // A slot number rates every position; a name the positions that have it.
   const bool number = !rating.empty() && rating.find_first_not_of("0123456789") == std::string::npos;
-  std::vector<std::pair<int, int>> out;
+  std::vector<RatedPosition> out;
   for (int code = 0; code < kPositionCount; ++code) {
     if (const auto slot = number ? std::optional<int>(resolveRating(rating, code, "option --rating")) : findRating(rating, code))
       out.push_back({code, *slot});
@@ -39,24 +29,12 @@ std::vector<std::pair<int, int>> ratedPositions(const std::string& rating, std::
   return out;
 }
 
-std::vector<PositionStats> gather(const std::string& path, const std::vector<std::pair<int, int>>& rated,
-                                  const Category& category) {
-  std::array<std::optional<int>, kPositionCount> slotOf{};
-  for (const auto& [position, slot] : rated) slotOf[static_cast<std::size_t>(position)] = slot;
-  std::array<ValueCounts, kPositionCount> counts{};
+std::vector<PositionStats> gather(const std::string& path, const std::vector<RatedPosition>& rated, StatsCategory category) {
+  StatsTally tally(rated, category);
   LeagueReader league(path);
   PlayerRecord r;
-  while (league.next(r)) {
-    const auto position = positionOf(r);
-    if (!position || !slotOf[static_cast<std::size_t>(*position)]) continue;
-    // The players the Player Ratings dialog would rank, or every player of the position.
-    if (category.option != "all" && !MatchesRanking(r, *position, category.option == "team" ? kOnTeam : kFreeAgent))
-      continue;
-    ++counts[static_cast<std::size_t>(*position)][r.rating(*slotOf[static_cast<std::size_t>(*position)])];
-  }
-  std::vector<PositionStats> out;
-  for (const auto& [position, slot] : rated) out.push_back({position, slot, summarize(counts[static_cast<std::size_t>(position)])});
-  return out;
+  while (league.next(r)) tally.add(r);
+  return tally.result();
 }
 
 std::string positionText(const PositionStats& p) { return std::string(positionInfo(p.position).name); }
@@ -69,12 +47,12 @@ std::vector<std::string> figureCells(const RatingStats& s) {
           std::to_string(s.q3),    std::to_string(s.max), decimalText(s.mean, 2)};
 }
 
-void writeJson(JsonWriter& json, const PositionStats& p, const Category& category) {
+void writeJson(JsonWriter& json, const PositionStats& p, const std::string& category) {
   const RatingStats& s = p.stats;
   json.beginObject();
   json.key("position").value(positionText(p));
   json.key("rating").value(ratingText(p));
-  json.key("category").value(category.name);
+  json.key("category").value(category);
   json.key("count").value(static_cast<std::int64_t>(s.count));
   for (const auto& [key, value] : {std::pair{"min", s.min}, {"q1", s.q1}, {"median", s.median}, {"q3", s.q3}, {"max", s.max}}) {
     json.key(key);
@@ -118,26 +96,26 @@ void writeHistogramText(std::ostream& out, const RatingStats& s) {
 
 Outcome runStats(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
-  const std::string format = formatOption(args, {"table", "csv", "json", "svg"});
-  const std::string categoryOption = choiceOption(args, "category", {"team", "free", "all"});
-  const Category category{categoryOption, categoryOption == "team" ? "On Team" : categoryOption == "free" ? "Free Agent" : "All players"};
-  const bool byPosition = args.flag("by-position");
-  const auto positionArg = args.value("position");
+  const std::string format = args.choice(kFormat);
+  const StatsCategory category = categoryChoice(args);
+  const std::string categoryText = statsCategoryName(category);
+  const bool byPosition = args.flag(kByPosition);
+  const auto positionArg = args.value(kPosition);
   if (byPosition == positionArg.has_value()) usageError("give either --position or --by-position");
   if (byPosition && format == "svg") usageError("--format svg draws one position: give --position instead of --by-position");
-  const auto rated = positionArg ? ratedPositions(args.required("rating"), resolvePosition(*positionArg, "option --position"))
-                                 : ratedPositions(args.required("rating"), std::nullopt);
+  const auto rated = positionArg ? ratedPositions(args.required(kRating), resolvePosition(*positionArg, "option --position"))
+                                 : ratedPositions(args.required(kRating), std::nullopt);
 
   const std::vector<PositionStats> all = gather(path, rated, category);
   if (format == "json") {
     JsonWriter json(out);
     if (!byPosition) {
-      writeJson(json, all.front(), category);
+      writeJson(json, all.front(), categoryText);
       return {};
     }
     json.beginObject();
     json.key("positions").beginArray();
-    for (const auto& p : all) writeJson(json, p, category);
+    for (const auto& p : all) writeJson(json, p, categoryText);
     json.endArray();
     json.endObject();
     return {};
@@ -147,7 +125,7 @@ Outcome runStats(const ParsedArgs& args, std::ostream& out) {
     writeCsvRow(out, {"position", "rating", "category", "count", "min", "q1", "median", "q3", "max", "mean", "bucket_from",
                       "bucket_to", "bucket_count"});
     for (const auto& p : all) {
-      std::vector<std::string> head{positionText(p), ratingText(p), category.name};
+      std::vector<std::string> head{positionText(p), ratingText(p), categoryText};
       const auto figures = figureCells(p.stats);
       head.insert(head.end(), figures.begin(), figures.end());
       for (const Bucket& b : p.stats.histogram) {
@@ -158,13 +136,12 @@ Outcome runStats(const ParsedArgs& args, std::ostream& out) {
     }
     return {};
   }
-  const std::string heading = byPosition ? "" : positionText(all.front()) + " by " + ratingText(all.front()) + ", " + category.name;
   if (format == "svg") {
-    writeSvgChart(out, heading, all.front().stats);
+    out << statsChartSvg(statsTitle(all.front(), category), all.front().stats);
     return {};
   }
   if (byPosition) {
-    out << "By position, " << category.name << ":\n\n";
+    out << "By position, " << categoryText << ":\n\n";
     printTable(out, {"position", "rating", "count", "min", "q1", "median", "q3", "max", "mean"}, [&](const RowSink& row) {
       for (const auto& p : all) {
         std::vector<std::string> cells{positionText(p), ratingText(p)};
@@ -175,12 +152,35 @@ Outcome runStats(const ParsedArgs& args, std::ostream& out) {
     return {};
   }
   const RatingStats& s = all.front().stats;
-  out << heading << ": " << s.count << (s.count == 1 ? " player" : " players") << '\n';
+  out << statsTitle(all.front(), category) << ": " << s.count << (s.count == 1 ? " player" : " players") << '\n';
   if (s.count == 0) return {};
   out << "min " << s.min << ", q1 " << s.q1 << ", median " << s.median << ", q3 " << s.q3 << ", max " << s.max
       << ", mean " << decimalText(s.mean, 2) << "\n\n";
   writeHistogramText(out, s);
   return {};
+}
+
+const Command& statsCommand() {
+  static const Command command{
+      {"stats",
+       "how one rating is spread over a position: quartiles, mean, histogram, chart",
+       "How rating R is spread over the players of position P that Player Ratings ranks (rankable, of\n"
+       "the category; all: every player of the position): count, minimum, quartiles, median, mean,\n"
+       "maximum, and a histogram in buckets of 5 (20-24 .. 95-99, with 0-19 and 100-255 when a stored\n"
+       "rating lies there). Quartiles by nearest rank: the q-quantile is the ceil(q * count)-th smallest\n"
+       "rating, so that the median is the Player Ratings dialog's (the lower middle one for an even\n"
+       "count). --by-position gives one row for each position that has rating R. CSV gives a row for\n"
+       "each bucket, with its position's figures; svg a bar chart for a web page, self-contained.",
+       {kLeagueOperand},
+       {{kPosition, "the position"},
+        {kByPosition, "every position that has the rating, instead of --position"},
+        {kRating, "the rating", kRequired},
+        categoryOption(true),
+        formatOption({"table", "csv", "json", "svg"}),
+        outputOption()},
+       notes({kPositionNote, kRatingNote, kNamingNote, kReadingExit})},
+      runStats};
+  return command;
 }
 
 }  // namespace tav::cli

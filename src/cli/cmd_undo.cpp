@@ -3,8 +3,8 @@
 #include "common/integer_field.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
+#include "cli/open_league.h"
 #include "cli/rating_changes.h"
-#include "cli/league.h"
 #include "history/undo.h"
 
 namespace tav::cli {
@@ -20,11 +20,11 @@ std::vector<std::string> conflictCells(const UndoConflict& c, const PlayerRecord
 
 Outcome runUndo(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
-  const std::string format = formatOption(args, {"table", "json"});
-  const bool dryRun = args.flag("dry-run");
+  const std::string format = args.choice(kFormat);
+  const bool dryRun = args.flag(kDryRun);
   std::optional<std::int64_t> id;
-  if (const auto text = args.value("change")) id = parseInteger(*text, 1, kIntegerFieldBound, "option --change");
-  checkMayWrite(path, args.flag("yes") || dryRun);
+  if (const auto text = args.value(kChange)) id = parseInteger(*text, 1, kIntegerFieldBound, "option --change");
+  checkMayWrite(path, args.flag(kYes) || dryRun);
 
   PlayerFile file;
   openForWriting(file, path, dryRun ? PlayerFile::Access::ReadOnly : PlayerFile::Access::ReadWrite);
@@ -90,6 +90,33 @@ Outcome runUndo(const ParsedArgs& args, std::ostream& out) {
                                       (result.conflicts.size() == 1 ? " rating was" : " ratings were") +
                                       " changed since; nothing was written");
   return {wrote};
+}
+
+namespace {
+
+constexpr const char* kUndoExit =
+    "Exit status: 0 success; 1 a file cannot be opened, read or written, or the change history cannot\n"
+    "be kept or trusted; 2 bad usage, or nothing to undo (no such change, or undone already); 3 a\n"
+    "rating was changed since, nothing written; 4 the league was changed back but the report of it\n"
+    "could not be written (do not run it again).\n";
+
+}  // namespace
+
+const Command& undoCommand() {
+  // An undo is always recorded: undoing it redoes.
+  static const Writing writing{.noHistory = false, .exitStatus = kUndoExit};
+  static const Command command{
+      {"undo",
+       "gives the ratings of a recorded change their old values back",
+       "Gives every rating of the latest change not yet undone (or of change ID) its old value back. A\n"
+       "rating that holds its old value already needs nothing. If any holds neither its old nor its new\n"
+       "value (something changed it since), nothing is written, those ratings are listed and the exit\n"
+       "status is 3. The undo is itself recorded as a change: undoing it redoes.",
+       {kLeagueOperand},
+       writingOptions({{kChange, "the change to undo (the latest not yet undone when not given)"}}, writing),
+       writingNotes({kNamingNote}, writing)},
+      runUndo};
+  return command;
 }
 
 }  // namespace tav::cli

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "common/decimal_text.h"
+
 namespace tav::cli {
 
 JsonWriter::~JsonWriter() { out_ << '\n'; }
@@ -82,14 +84,6 @@ JsonWriter& JsonWriter::decimal(double number, int places) {
   beforeValue();
   out_ << decimalText(number, places);
   return *this;
-}
-
-std::string decimalText(double number, int places) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", places, number);
-  std::string text = buf;
-  std::replace(text.begin(), text.end(), ',', '.');  // a locale's decimal comma
-  return text;
 }
 
 JsonWriter& JsonWriter::value(bool flag) {

@@ -45,8 +45,6 @@ class JsonWriter {
 };
 
 std::string jsonQuote(std::string_view text);
-// `number` with `places` decimals, whatever the locale: "56.25".
-std::string decimalText(double number, int places);
 
 // One CSV field, quoted when it holds a comma, a quote, a line break or an edge blank.
 std::string csvField(std::string_view text);

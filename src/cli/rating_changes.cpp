@@ -1,8 +1,7 @@
 #include "cli/rating_changes.h"
 
-#include "cli/names.h"
 #include "cli/output.h"
-#include "playerfile/player_record.h"
+#include "playerfile/player_facts.h"
 
 namespace tav::cli {
 
@@ -33,14 +32,14 @@ void writeRatingChanges(PlayerFile& file, const Edits& edits, const BeforeWrite&
 std::vector<std::string> changeHeader() { return {"record", "name", "position", "rating", "old", "new"}; }
 
 std::vector<std::string> changeCells(const RatingChange& c, const PlayerRecord* r) {
-  return {std::to_string(c.record), r ? name1Utf8(*r) + " " + name2Utf8(*r) : "", r ? positionName(*r) : "",
+  return {std::to_string(c.record), r ? playerName(*r) : "", r ? positionName(*r) : "",
           r ? ratingNameOf(*r, c.slot) : ratingName(std::nullopt, c.slot), std::to_string(c.oldValue),
           std::to_string(c.newValue)};
 }
 
 void writeChangeFields(JsonWriter& json, const RatingChange& c, const PlayerRecord* r) {
   json.key("record").value(static_cast<std::int64_t>(c.record));
-  json.key("name").value(r ? name1Utf8(*r) + " " + name2Utf8(*r) : "");
+  json.key("name").value(r ? playerName(*r) : "");
   json.key("position");
   if (r && positionOf(*r)) json.value(positionName(*r));
   else json.null();

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/league.h"
 #include "cli/output.h"
 #include "cli/spool.h"
+#include "playerfile/player_file.h"
 #include "playerfile/rating_change.h"
 
 namespace tav::cli {

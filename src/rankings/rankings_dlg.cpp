@@ -17,6 +17,7 @@
 #include "ui/dialog_units.h"
 #include "ui/drop_down_name.h"
 #include "ui/read_only.h"
+#include "playerfile/player_facts.h"
 #include "playerfile/tavrolin_doc.h"
 
 namespace tav {
@@ -145,7 +146,7 @@ void CRankingsDlg::CreateLists() {
   staticText(this, QStringLiteral("Rating"), Units(0, 72, 47, 14));
   staticText(this, QStringLiteral("Category"), Units(0, 143, 47, 12));
   m_categoryList = dropDown(this, QStringLiteral("1103"), QStringLiteral("Category"), Units(0, 156, 80, 35), 35);
-  m_categoryList->addItems({QStringLiteral("On Team"), QStringLiteral("Free Agent")});
+  for (int category = 0; category < kCategoryCount; ++category) m_categoryList->addItem(fromView(categoryName(category)));
 }
 
 void CRankingsDlg::CreateNumberBoxes() {
@@ -161,8 +162,8 @@ void CRankingsDlg::OnInitDialog() {
   m_scroll->setRange(1, toScrollRange(m_state.maxTop()));
   m_scroll->setValue(1);
   for (int code = 0; code < kPositionCount; ++code) m_positionNames[static_cast<std::size_t>(code)] = fromView(positionInfo(code).name);
-  for (int slot = 0; slot <= 16; ++slot)
-    m_ratingNames[static_cast<std::size_t>(slot)] = fromView(ratingSlotName(PositionGroup::Line, slot));
+  for (int slot = 0; slot <= 16; ++slot)  // the list opens on CENTER
+    m_ratingNames[static_cast<std::size_t>(slot)] = fromView(ratingName(0, slot));
   for (int code = 0; code < kPositionCount; ++code) m_positionList->addItem(m_positionNames[static_cast<std::size_t>(code)]);
   for (int slot = 0; slot <= 16; ++slot) m_ratingList->addItem(m_ratingNames[static_cast<std::size_t>(slot)]);
   m_positionList->setCurrentIndex(0);
@@ -220,7 +221,7 @@ void CRankingsDlg::OnPositionChange() {
   const auto ratings = m_state.changePosition(m_positionList->currentIndex(), m_ratingList->currentIndex());
   if (!ratings) return;
   for (int slot = 16; slot < kRatingCount; ++slot)
-    m_ratingNames[static_cast<std::size_t>(slot)] = fromView(ratingSlotName(ratings->group, slot));
+    m_ratingNames[static_cast<std::size_t>(slot)] = fromView(ratingName(m_state.positionSel(), slot));
   m_ratingList->clear();
   for (int slot = 0; slot < ratings->offered; ++slot) m_ratingList->addItem(m_ratingNames[static_cast<std::size_t>(slot)]);
   m_ratingList->setCurrentIndex(ratings->selected);

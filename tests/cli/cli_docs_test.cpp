@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "cli/cli.h"
-#include "cli/names.h"
+#include "cli/args.h"
 #include "playerfile/player_record.h"
 
 namespace tav::cli {

@@ -25,12 +25,9 @@ std::string decimalDigits(std::uint64_t n) {
 int RankedSlot(int ratingSel) { return ratingSel >= 0 && ratingSel < kRatingCount ? ratingSel : 0; }
 
 bool MatchesRanking(const PlayerRecord& record, int positionSel, int categorySel) {
-  const std::uint8_t status = record.status();
-  const bool inCategory = categorySel == kOnTeam ? status <= 2 : status == 3 || status == 4;
+  const bool inCategory = categoryOf(record.status()) == (categorySel == kOnTeam ? kOnTeam : kFreeAgent);
   return inCategory && record.position() == positionSel && record.rankable() != 0;
 }
-
-std::string PlayerLabel(const PlayerRecord& record) { return record.name1() + " " + record.name2(); }
 
 std::string RankText(std::uint64_t n) {
   const std::string digits = decimalDigits(n);
@@ -96,7 +93,7 @@ Ranking BuildRanking(PlayerFile& file, int positionSel, int ratingSel, int categ
       RankEntry entry;
       entry.number = record.number();
       entry.index = index;
-      entry.label = PlayerLabel(record);
+      entry.label = playerNameBytes(record);
       entry.rating = record.rating(slot);
       sum += entry.rating;
       ranking.entries.push_back(std::move(entry));

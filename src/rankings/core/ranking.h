@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "playerfile/player_facts.h"
 #include "playerfile/player_file.h"
 #include "playerfile/player_record.h"
 #include "playerfile/rating_change.h"
@@ -39,19 +40,13 @@ struct Ranking {
   int average = 0;                 // exact sum / n, rounded down; 0 when nothing matched
 };
 
-// Roster categories of the Category list.
-inline constexpr int kOnTeam = 0;     // status 0, 1 or 2
-inline constexpr int kFreeAgent = 1;  // status 3 or 4 (any categorySel but 0 means this)
-
 // The slot a Rating-list selection ranks by: 0..19 as given; anything else (no selection,
 // -1) ranks by slot 0, so that no byte outside the ratings is ever taken as one.
 int RankedSlot(int ratingSel);
 
-// Rankable (byte 46 not 0), of position `positionSel` (byte 47, signed) and of the category.
+// Rankable (byte 46 not 0), of position `positionSel` (byte 47, signed) and of the category
+// (kOnTeam; any other categorySel means kFreeAgent).
 bool MatchesRanking(const PlayerRecord& record, int positionSel, int categorySel);
-
-// "name1 name2", each up to its terminating zero byte.
-std::string PlayerLabel(const PlayerRecord& record);
 
 // The text in front of the label of rank n (n >= 1): "1." .. "99.", "100" .. "999", then
 // three significant digits in exponent form: "1.e+003", "1.01e+003", "3.28e+004".

@@ -1,6 +1,9 @@
-#include "cli/rating_stats.h"
+#include "rankings/core/rating_stats.h"
 
-namespace tav::cli {
+#include "playerfile/player_facts.h"
+#include "rankings/core/ranking.h"
+
+namespace tav {
 namespace {
 
 // The k-th smallest value (k counted from 1).
@@ -43,4 +46,33 @@ RatingStats summarize(const ValueCounts& counts) {
   return stats;
 }
 
-}  // namespace tav::cli
+std::string statsCategoryName(StatsCategory category) {
+  return category ? std::string(categoryName(*category)) : "All players";
+}
+
+StatsTally::StatsTally(std::vector<RatedPosition> rated, StatsCategory category)
+    : rated_(std::move(rated)), category_(category), counts_(kPositionCount) {
+  for (const RatedPosition& r : rated_) slotOf_.at(static_cast<std::size_t>(r.position)) = r.slot;
+}
+
+void StatsTally::add(const PlayerRecord& record) {
+  const auto position = positionOf(record);
+  if (!position) return;
+  const auto slot = slotOf_[static_cast<std::size_t>(*position)];
+  if (!slot || (category_ && !MatchesRanking(record, *position, *category_))) return;
+  ++counts_[static_cast<std::size_t>(*position)][record.rating(*slot)];
+}
+
+std::vector<PositionStats> StatsTally::result() const {
+  std::vector<PositionStats> out;
+  for (const RatedPosition& r : rated_)
+    out.push_back({r.position, r.slot, summarize(counts_[static_cast<std::size_t>(r.position)])});
+  return out;
+}
+
+std::string statsTitle(const PositionStats& stats, StatsCategory category) {
+  return std::string(positionInfo(stats.position).name) + " by " + ratingName(stats.position, stats.slot) + ", " +
+         statsCategoryName(category);
+}
+
+}  // namespace tav

@@ -1,10 +1,13 @@
-#include "cli/stats_chart.h"
+#include "rankings/core/stats_chart.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <locale>
+#include <sstream>
 
-#include "cli/output.h"
+#include "common/decimal_text.h"
 
-namespace tav::cli {
+namespace tav {
 namespace {
 
 constexpr double kWidth = 560, kHeight = 300;
@@ -35,7 +38,9 @@ std::uint64_t gridStep(std::uint64_t top) {
 
 }  // namespace
 
-void writeSvgChart(std::ostream& out, const std::string& title, const RatingStats& s) {
+std::string statsChartSvg(const std::string& title, const RatingStats& s) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());  // counts without a locale's thousands separators
   const std::string figures =
       s.count == 0 ? "no players"
                    : std::to_string(s.count) + (s.count == 1 ? " player" : " players") + " \u00B7 min " +
@@ -86,6 +91,7 @@ void writeSvgChart(std::ostream& out, const std::string& title, const RatingStat
         << "\" font-size=\"9\" fill=\"#444444\" text-anchor=\"middle\">" << b.from << "\u2013" << b.to << "</text>\n";
   }
   out << "</svg>\n";
+  return out.str();
 }
 
-}  // namespace tav::cli
+}  // namespace tav

@@ -1,10 +1,9 @@
-#include "cli/league.h"
+#include "cli/open_league.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
-#include "cli/names.h"
 #include "cli/cli_error.h"
 #include "playerfile/open_rules.h"
 
@@ -41,19 +40,5 @@ void openForWriting(PlayerFile& file, const std::string& path, PlayerFile::Acces
     fileError(path + ": is not a regular file");
   cannotOpen(path, errno ? errno : EIO);
 }
-
-std::optional<int> positionOf(const PlayerRecord& record) {
-  if (!isPositionCode(record.position())) return std::nullopt;
-  return record.position();
-}
-
-std::string positionName(const PlayerRecord& record) {
-  return isPositionCode(record.position()) ? std::string(positionInfo(record.position()).name) : std::string();
-}
-
-std::string ratingNameOf(const PlayerRecord& record, int slot) { return ratingName(positionOf(record), slot); }
-
-std::string name1Utf8(const PlayerRecord& record) { return nameToUtf8(record.name1()); }
-std::string name2Utf8(const PlayerRecord& record) { return nameToUtf8(record.name2()); }
 
 }  // namespace tav::cli

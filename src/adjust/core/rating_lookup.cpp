@@ -1,0 +1,98 @@
+#include "adjust/core/rating_lookup.h"
+
+#include <string>
+#include <vector>
+
+#include "adjust/core/adjustment.h"
+#include "common/integer_field.h"
+#include "playerfile/player_facts.h"
+
+namespace tav {
+namespace {
+
+// An amount field names the slot it feeds for the positions of its group box, also where the
+// form leaves a position of that group out (Intercept reaches neither DT nor DE, yet the
+// Rating list offers INTERCEPT for both).
+bool amountNames(const FormField& field, int position) {
+  const PositionGroup group = positionInfo(position).group;
+  for (int q = 0; q < kPositionCount; ++q)
+    if ((field.positions >> q) & 1u)
+      if (q == position || (field.slot >= 16 && positionInfo(q).group == group)) return true;
+  return false;
+}
+
+struct Spelling {
+  std::string shown;
+  int slot;
+};
+
+int offeredSlots(std::optional<int> position) { return position ? offeredSlotCount(positionInfo(*position).group) : 16; }
+
+// Every spelling of a rating of `position`, or of every position.
+std::vector<Spelling> spellings(std::optional<int> position) {
+  std::vector<Spelling> out;
+  for (int slot = 0; slot < offeredSlots(position); ++slot) out.push_back({ratingName(position, slot), slot});
+  for (const FormField& field : formFields())
+    if (field.kind == FieldKind::Amount && (position ? amountNames(field, *position) : field.slot < 16))
+      out.push_back({std::string(field.name), field.slot});
+  for (int slot = 0; slot < kRatingCount; ++slot) out.push_back({"SLOT" + std::to_string(slot), slot});
+  return out;
+}
+
+std::optional<int> findSpelling(const std::vector<Spelling>& list, const std::string& key) {
+  for (const Spelling& s : list)
+    if (foldName(s.shown) == key) return s.slot;
+  return std::nullopt;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
+}  // namespace
+
+std::optional<int> findRating(std::string_view text, std::optional<int> position) {
+  return findSpelling(spellings(position), foldName(text));
+}
+
+bool isRatingName(std::string_view text) {
+  for (int code = 0; code < kPositionCount; ++code)
+    if (findRating(text, code)) return true;
+  return false;
+}
+
+NameLookup lookUpRating(std::string_view text, std::optional<int> position) {
+  const std::string quoted = "\"" + std::string(text) + "\"";
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos) {
+    if (const auto slot = parseIntegerField(text, 0, kRatingCount - 1)) return {static_cast<int>(*slot), {}};
+    return {std::nullopt, quoted + ": " + integerRangeMessage(0, kRatingCount - 1)};
+  }
+  const std::string key = foldName(text);
+  const auto own = spellings(position);
+  if (const auto slot = findSpelling(own, key)) return {*slot, {}};
+
+  const std::string whose = position ? std::string(positionInfo(*position).name) : "every position";
+  std::vector<std::string> owners;
+  std::optional<int> ownersSlot;
+  for (int code = 0; code < kPositionCount; ++code)
+    if (const auto slot = findSpelling(spellings(code), key)) {
+      owners.push_back(std::string(positionInfo(code).name));
+      ownersSlot = slot;
+    }
+  if (!owners.empty()) {
+    if (position) return {std::nullopt, quoted + " does not apply to " + whose + " (a rating of " + joined(owners) + ")"};
+    return {std::nullopt, quoted + " is a rating of " + joined(owners) + " only; for every position it is " +
+                              "SLOT" + std::to_string(*ownersSlot)};
+  }
+  std::vector<std::string> candidates, listNames;
+  for (const Spelling& s : own) candidates.push_back(s.shown);
+  for (int slot = 0; slot < offeredSlots(position); ++slot) listNames.push_back(ratingName(position, slot));
+  const auto nearest = nearestName(text, candidates);
+  return {std::nullopt, "unknown rating " + quoted + (nearest ? " (did you mean " + *nearest + "?)" : "") +
+                            "; the ratings of " + whose + ": " + joined(listNames) +
+                            " (or as the amount options spell them, or SLOT0..SLOT19)"};
+}
+
+}  // namespace tav
