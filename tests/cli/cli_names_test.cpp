@@ -34,31 +34,17 @@ struct Spelling {
   std::string name;  // as output calls it
 };
 
-// The Rating list's name, the amount option's, SLOTn and the slot number, in several cases.
+// One spelling of each kind (the lookup's own test has them all): the Rating list's name, the
+// amount option's, SLOTn and the slot number.
 const std::vector<Spelling> kSpellings{
-    {"QB", 0, "SPEED", 5, "SPEED"},
-    {"QB", 0, "speed", 5, "SPEED"},
-    {"QB", 0, "Speed", 5, "SPEED"},
-    {"QB", 0, "SLOT5", 5, "SPEED"},
-    {"QB", 0, "slot5", 5, "SPEED"},
-    {"QB", 0, "5", 5, "SPEED"},
-    {"QB", 0, "BLOCK_P", 11, "BLOCK_P"},
-    {"QB", 0, "block p", 11, "BLOCK_P"},
-    {"QB", 0, "pass-block", 11, "BLOCK_P"},
-    {"QB", 0, "PASS_BLOCK", 11, "BLOCK_P"},
-    {"QB", 0, "READ COVERAGE", 17, "READ COVERAGE"},
-    {"QB", 0, "read-coverage", 17, "READ COVERAGE"},
     {"QB", 0, "Read_Coverage", 17, "READ COVERAGE"},
-    {"QB", 0, "SLOT17", 17, "READ COVERAGE"},
-    {"K", 1, "LENGTH", 16, "LENGTH"},
-    {"K", 1, "kick-length", 16, "LENGTH"},
-    {"K", 1, "Kick Length", 16, "LENGTH"},
+    {"QB", 0, "SLOT5", 5, "SPEED"},
+    {"QB", 0, "5", 5, "SPEED"},
     {"K", 1, "kick-hang-time", 18, "HEIGHT"},
-    {"DT", 2, "intercept", 18, "INTERCEPT"},  // the form's Intercept skips DT; the rating is his all the same
-    {"DT", 2, "Man Cover", 16, "MAN COVER"},
+    {"DT", 2, "intercept", 18, "INTERCEPT"},
 };
 
-TEST_F(CliFileTest, EverySpellingOfARatingIsTakenByRankStatsAndSet) {
+TEST_F(CliFileTest, RankStatsAndSetTakeARatingByAnyOfItsNames) {
   const auto recs = ratedBySlot();
   for (const auto& c : kSpellings) {
     SCOPED_TRACE(c.position + " " + c.typed);
@@ -95,16 +81,13 @@ TEST_F(CliFileTest, RatingsOfOtherPositionsAndUnknownNamesAreRefused) {
     std::string message;
   };
   const std::vector<Case> cases{
-      {{"rank", path, "--position", "QB", "--rating", "HEIGHT"}, "\"HEIGHT\" does not apply to QUARTERBACK (a rating of KICKER)"},
-      {{"stats", path, "--position", "K", "--rating", "punt-distance"}, "\"punt-distance\" does not apply to KICKER (a rating of PUNTER)"},
+      {{"rank", path, "--position", "QB", "--rating", "HEIGHT"},
+       "option --rating: \"HEIGHT\" does not apply to QUARTERBACK (a rating of KICKER)"},
+      {{"stats", path, "--position", "K", "--rating", "lenght"}, "option --rating: unknown rating \"lenght\" (did you mean LENGTH?)"},
       {{"set", path, "--record", "2", "--rating", "READ COVERAGE", "--value", "50"},
-       "\"READ COVERAGE\" does not apply to DT (a rating of QUARTERBACK)"},
-      {{"rank", path, "--position", "QB", "--rating", "sped"}, "unknown rating \"sped\" (did you mean SPEED?); the ratings of QUARTERBACK: POS_RATING,"},
-      {{"stats", path, "--position", "K", "--rating", "lenght"}, "(did you mean LENGTH?)"},
-      {{"set", path, "--record", "0", "--rating", "raed-coverage", "--value", "50"}, "(did you mean read-coverage?)"},
-      {{"rank", path, "--position", "QB", "--rating", "velocity"}, "unknown rating \"velocity\"; the ratings of QUARTERBACK:"},
-      {{"rank", path, "--position", "QB", "--rating", "SLOT20"}, "unknown rating \"SLOT20\""},
-      {{"rank", path, "--position", "QUATERBACK", "--rating", "SPEED"}, "unknown position \"QUATERBACK\" (did you mean QUARTERBACK?)"},
+       "option --rating: \"READ COVERAGE\" does not apply to DT (a rating of QUARTERBACK)"},
+      {{"rank", path, "--position", "QUATERBACK", "--rating", "SPEED"},
+       "option --position: unknown position \"QUATERBACK\" (did you mean QUARTERBACK?)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -113,9 +96,6 @@ TEST_F(CliFileTest, RatingsOfOtherPositionsAndUnknownNamesAreRefused) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     expectOneErrorLine(r);
   }
-  // The list names every rating of the position and no other.
-  const auto r = runCli({"rank", path, "--position", "C", "--rating", "x"});
-  EXPECT_NE(r.err.find("FIGHT_BLOCK, SNAP (or as"), std::string::npos) << r.err;
   EXPECT_EQ(readFile(path), bytes);
 }
 

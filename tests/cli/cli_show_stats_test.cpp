@@ -56,6 +56,7 @@ TEST_F(CliShowTest, FindsPlayersByNameRecordAndPosition) {
       {{}, {0, 1, 2, 3, 4}},
       {{"--name", "josé"}, {0}},  // é and É are one letter in either case
       {{"--name", "jos"}, {0, 2}},
+      {{"--name", "JOSE"}, {0, 2}},  // a plain letter finds its accented forms too
       {{"--name", "sta\u0161a"}, {1}},  // š: a letter the code page keeps at 9A, its capital at 8A
       {{"--name", "m\u00FCller"}, {1}},
       {{"--name", "\u00FFves"}, {3}},
