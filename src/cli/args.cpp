@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <sstream>
-
 #include <stdexcept>
 
 #include "adjust/core/rating_lookup.h"
@@ -188,7 +187,7 @@ std::optional<std::string> ParsedArgs::value(const Valued& option) const {
 const std::string& ParsedArgs::required(const Valued& option) const {
   spec(option.name);
   auto it = values_.find(option.name);
-  if (it == values_.end()) usageError("option --" + std::string(option.name) + " is required");
+  if (it == values_.end()) usageError(optionLabel(option) + " is required");
   return it->second;
 }
 
@@ -198,7 +197,7 @@ std::string ParsedArgs::choice(const Valued& option) const {
   if (!given) return allowed.front();
   for (const auto& a : allowed)
     if (*given == a) return *given;
-  usageError("option --" + std::string(option.name) + ": \"" + *given + "\" is not one of " + joinedChoices(allowed));
+  usageError(optionLabel(option) + ": \"" + *given + "\" is not one of " + joinedChoices(allowed));
 }
 
 CommandLine parseCommandLine(std::span<const CommandSpec> commands, const ProgramSpec& program,
@@ -316,6 +315,8 @@ CommandLine parseCommandLine(std::span<const CommandSpec> commands, const Progra
   }
   return line;
 }
+
+std::string optionLabel(const Valued& option) { return "option --" + std::string(option.name); }
 
 long long parseInteger(std::string_view text, long long min, long long max, std::string_view where) {
   const auto value = parseIntegerField(text, min, max);

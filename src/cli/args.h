@@ -90,6 +90,9 @@ struct CommandLine {
 CommandLine parseCommandLine(std::span<const CommandSpec> commands, const ProgramSpec& program,
                              std::vector<std::string> args);
 
+// How a message names where a value stood: "option --record".
+std::string optionLabel(const Valued& option);
+
 // An integer by the rule of every integer field of the program, within min..max; `where`
 // begins the message ("option --record"), which names the range.
 long long parseInteger(std::string_view text, long long min, long long max, std::string_view where);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <new>
 #include <optional>
 #include <utility>
@@ -55,14 +54,14 @@ bool endsInLge(const std::string& path) {
 int openReport(const std::string& path, const std::vector<std::string>& operands) {
   const std::string target = finalPath(path);
   if (endsInLge(path) || endsInLge(target))
-    usageError("option --output: " + path + (endsInLge(path) ? "" : " (leads to " + target + ")") +
+    usageError(optionLabel(kOutput) + ": " + path + (endsInLge(path) ? "" : " (leads to " + target + ")") +
                ": a report never goes into a league file (*.lge)");
   struct stat report{};
   if (::stat(path.c_str(), &report) == 0)
     for (const std::string& operand : operands) {
       struct stat read{};
       if (operand != "-" && ::stat(operand.c_str(), &read) == 0 && read.st_dev == report.st_dev && read.st_ino == report.st_ino)
-        usageError("option --output: " + path + ": the command reads this file" +
+        usageError(optionLabel(kOutput) + ": " + path + ": the command reads this file" +
                    (operand == path ? "" : " (as " + operand + ")"));
     }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);

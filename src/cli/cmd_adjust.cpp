@@ -25,7 +25,7 @@ Amounts readAmounts(const ParsedArgs& args) {
     if (field.kind != FieldKind::Amount) continue;
     const auto text = args.value(amountOption(field));
     if (!text) continue;
-    const std::string where = "option --" + std::string(field.name);
+    const std::string where = optionLabel(amountOption(field));
     const auto value = field.tacklingRange ? parseInteger(*text, kTacklingMin, kTacklingMax, where)
                                            : parseInteger(*text, INT16_MIN, INT16_MAX, where);
     amounts.*field.amount = static_cast<std::int16_t>(value);
@@ -44,7 +44,7 @@ PositionFlags readPositions(const std::string& list) {
     item.erase(item.find_last_not_of(" \t") + 1);
     if (!item.empty()) {
       const bool all = item.size() == 3 && (item[0] | 0x20) == 'a' && (item[1] | 0x20) == 'l' && (item[2] | 0x20) == 'l';
-      const int code = all ? -1 : resolvePosition(item, "option --positions");
+      const int code = all ? -1 : resolvePosition(item, optionLabel(kPositions));
       for (const FormField& f : formFields())
         if (f.kind == FieldKind::Check && (all || f.position == code)) checks.*f.check = 1;
     }

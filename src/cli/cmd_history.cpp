@@ -12,7 +12,7 @@ namespace {
 
 const HistoryEntry& findChange(const std::vector<HistoryEntry>& entries, const std::string& idText,
                                const ChangeHistory& history) {
-  const auto id = parseInteger(idText, 1, kIntegerFieldBound, "option --change");
+  const auto id = parseInteger(idText, 1, kIntegerFieldBound, optionLabel(kChange));
   const auto it = std::find_if(entries.begin(), entries.end(), [id](const HistoryEntry& e) { return e.id == id; });
   if (it == entries.end()) usageError("the history of " + history.league() + " holds no change " + idText);
   return *it;

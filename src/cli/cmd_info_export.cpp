@@ -128,9 +128,9 @@ std::vector<std::string> exportHeader() {
 }
 
 std::vector<std::string> exportCells(const PlayerRecord& r, std::size_t index) {
-  std::vector<std::string> cells{std::to_string(index),        std::to_string(r.number()),        std::to_string(r.status()),
-                                 nameToUtf8(r.name1()),        nameToUtf8(r.name2()),             std::to_string(r.rankable()),
-                                 std::to_string(r.position()), positionName(r)};
+  std::vector<std::string> cells{std::to_string(index),         std::to_string(r.number()),  std::to_string(r.status()),
+                                 nameToUtf8(r.name1()),         nameToUtf8(r.name2()),       std::to_string(r.rankable()),
+                                 std::to_string(r.position()),  positionName(r)};
   for (int s = 0; s < kRatingCount; ++s) cells.push_back(std::to_string(r.rating(s)));
   return cells;
 }

@@ -21,8 +21,8 @@ void openForRanking(PlayerFile& file, const std::string& path) {
 Outcome runRank(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
   const std::string format = args.choice(kFormat);
-  const int position = resolvePosition(args.required(kPosition), "option --position");
-  const int slot = resolveRating(args.required(kRating), position, "option --rating");
+  const int position = resolvePosition(args.required(kPosition), optionLabel(kPosition));
+  const int slot = resolveRating(args.required(kRating), position, optionLabel(kRating));
   const int categorySel = categoryChoice(args).value();
   const std::string categoryText(categoryName(categorySel));
 

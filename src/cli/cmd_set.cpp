@@ -15,7 +15,7 @@ Outcome runSet(const ParsedArgs& args, std::ostream& out) {
   const std::string format = args.choice(kFormat);
   const std::string& recordText = args.required(kRecord);
   const std::string& ratingText = args.required(kRating);
-  const auto value = parseInteger(args.required(kValue), 0, 65535, "option --value");
+  const auto value = parseInteger(args.required(kValue), 0, 65535, optionLabel(kValue));
   checkMayWrite(path, args.flag(kYes));
 
   PlayerFile file;
@@ -23,11 +23,11 @@ Outcome runSet(const ParsedArgs& args, std::ostream& out) {
   const PlayerFile::WriteLock lock(file);
   const auto count = file.recordCount();
   if (count == 0) usageError(path + ": holds no records");
-  const auto index = parseInteger(recordText, 0, static_cast<long long>(count) - 1, "option --record");
+  const auto index = parseInteger(recordText, 0, static_cast<long long>(count) - 1, optionLabel(kRecord));
   PlayerRecord buffer;
   file.seekRecord(index);
   file.readNext(buffer);
-  const int slot = resolveRating(ratingText, positionOf(buffer), "option --rating");
+  const int slot = resolveRating(ratingText, positionOf(buffer), optionLabel(kRating));
   const int oldValue = buffer.rating(slot);
   const int held = holdRating(value);
   if (held != oldValue)

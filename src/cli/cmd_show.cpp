@@ -67,13 +67,15 @@ Outcome runShow(const ParsedArgs& args, std::ostream& out) {
   Filter filter;
   if (const auto text = args.value(kName)) {
     filter.name = NameSearch::fromUtf8(*text);
-    if (!filter.name) usageError("option --name: \"" + *text + "\" holds a character that no name can hold (names are Windows-1252 text)");
+    if (!filter.name)
+      usageError(optionLabel(kName) + ": \"" + *text +
+                 "\" holds a character that no name can hold (names are Windows-1252 text)");
   }
-  if (const auto text = args.value(kPosition)) filter.position = resolvePosition(*text, "option --position");
+  if (const auto text = args.value(kPosition)) filter.position = resolvePosition(*text, optionLabel(kPosition));
   LeagueReader league(path);
   if (const auto text = args.value(kRecord)) {
     if (league.recordCount() == 0) usageError(path + ": holds no records");
-    filter.record = parseInteger(*text, 0, static_cast<long long>(league.recordCount()) - 1, "option --record");
+    filter.record = parseInteger(*text, 0, static_cast<long long>(league.recordCount()) - 1, optionLabel(kRecord));
   }
 
   PlayerRecord r;

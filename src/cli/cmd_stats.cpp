@@ -17,15 +17,15 @@ namespace {
 
 // The rating's slot for each position it applies to, in code order.
 std::vector<RatedPosition> ratedPositions(const std::string& rating, std::optional<int> position) {
-  if (position) return {{*position, resolveRating(rating, *position, "option --rating")}};
+  if (position) return {{*position, resolveRating(rating, *position, optionLabel(kRating))}};
   // A slot number rates every position; a name the positions that have it.
   const bool number = !rating.empty() && rating.find_first_not_of("0123456789") == std::string::npos;
   std::vector<RatedPosition> out;
   for (int code = 0; code < kPositionCount; ++code) {
-    if (const auto slot = number ? std::optional<int>(resolveRating(rating, code, "option --rating")) : findRating(rating, code))
+    if (const auto slot = number ? std::optional<int>(resolveRating(rating, code, optionLabel(kRating))) : findRating(rating, code))
       out.push_back({code, *slot});
   }
-  if (out.empty()) resolveRating(rating, std::nullopt, "option --rating");  // says why
+  if (out.empty()) resolveRating(rating, std::nullopt, optionLabel(kRating));  // says why
   return out;
 }
 
@@ -103,7 +103,7 @@ Outcome runStats(const ParsedArgs& args, std::ostream& out) {
   const auto positionArg = args.value(kPosition);
   if (byPosition == positionArg.has_value()) usageError("give either --position or --by-position");
   if (byPosition && format == "svg") usageError("--format svg draws one position: give --position instead of --by-position");
-  const auto rated = positionArg ? ratedPositions(args.required(kRating), resolvePosition(*positionArg, "option --position"))
+  const auto rated = positionArg ? ratedPositions(args.required(kRating), resolvePosition(*positionArg, optionLabel(kPosition)))
                                  : ratedPositions(args.required(kRating), std::nullopt);
 
   const std::vector<PositionStats> all = gather(path, rated, category);

@@ -23,7 +23,7 @@ Outcome runUndo(const ParsedArgs& args, std::ostream& out) {
   const std::string format = args.choice(kFormat);
   const bool dryRun = args.flag(kDryRun);
   std::optional<std::int64_t> id;
-  if (const auto text = args.value(kChange)) id = parseInteger(*text, 1, kIntegerFieldBound, "option --change");
+  if (const auto text = args.value(kChange)) id = parseInteger(*text, 1, kIntegerFieldBound, optionLabel(kChange));
   checkMayWrite(path, args.flag(kYes) || dryRun);
 
   PlayerFile file;

@@ -51,4 +51,10 @@ std::optional<std::string> nearestName(std::string_view text, const std::vector<
   return best;
 }
 
+std::string listedNames(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& name : names) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
 }  // namespace tav

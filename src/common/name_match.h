@@ -16,6 +16,9 @@ std::string foldName(std::string_view text);
 // The candidate nearest to `text` when `text` is likely a typo of it (a few letters off).
 std::optional<std::string> nearestName(std::string_view text, const std::vector<std::string>& candidates);
 
+// Names as a message lists them: "CENTER, GUARD, TACKLE".
+std::string listedNames(const std::vector<std::string>& names);
+
 // What a name typed by the user stands for, or why it stands for nothing: a sentence that
 // follows where the name stood ("option --rating: ", "row 1, column 3: ").
 struct NameLookup {

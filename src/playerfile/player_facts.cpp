@@ -5,15 +5,6 @@
 #include "common/integer_field.h"
 
 namespace tav {
-namespace {
-
-std::string joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
-  return out;
-}
-
-}  // namespace
 
 std::optional<int> positionOf(const PlayerRecord& record) {
   if (!isPositionCode(record.position())) return std::nullopt;
@@ -49,7 +40,7 @@ NameLookup lookUpPosition(std::string_view text) {
   }
   const auto nearest = nearestName(text, names);
   return {std::nullopt, "unknown position " + quoted + (nearest ? " (did you mean " + *nearest + "?)" : "") +
-                            "; positions: " + joined(listed) + ", or the code 0..16"};
+                            "; positions: " + listedNames(listed) + ", or the code 0..16"};
 }
 
 std::optional<int> categoryOf(int status) {

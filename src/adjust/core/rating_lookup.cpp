@@ -45,12 +45,6 @@ std::optional<int> findSpelling(const std::vector<Spelling>& list, const std::st
   return std::nullopt;
 }
 
-std::string joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
-  return out;
-}
-
 }  // namespace
 
 std::optional<int> findRating(std::string_view text, std::optional<int> position) {
@@ -82,8 +76,8 @@ NameLookup lookUpRating(std::string_view text, std::optional<int> position) {
       ownersSlot = slot;
     }
   if (!owners.empty()) {
-    if (position) return {std::nullopt, quoted + " does not apply to " + whose + " (a rating of " + joined(owners) + ")"};
-    return {std::nullopt, quoted + " is a rating of " + joined(owners) + " only; for every position it is " +
+    if (position) return {std::nullopt, quoted + " does not apply to " + whose + " (a rating of " + listedNames(owners) + ")"};
+    return {std::nullopt, quoted + " is a rating of " + listedNames(owners) + " only; for every position it is " +
                               "SLOT" + std::to_string(*ownersSlot)};
   }
   std::vector<std::string> candidates, listNames;
@@ -91,7 +85,7 @@ NameLookup lookUpRating(std::string_view text, std::optional<int> position) {
   for (int slot = 0; slot < offeredSlots(position); ++slot) listNames.push_back(ratingName(position, slot));
   const auto nearest = nearestName(text, candidates);
   return {std::nullopt, "unknown rating " + quoted + (nearest ? " (did you mean " + *nearest + "?)" : "") +
-                            "; the ratings of " + whose + ": " + joined(listNames) +
+                            "; the ratings of " + whose + ": " + listedNames(listNames) +
                             " (or as the amount options spell them, or SLOT0..SLOT19)"};
 }
 
