@@ -10,7 +10,7 @@
 namespace tav::ui {
 namespace {
 
-// Every role is set, whatever the desktop theme gives: a dark theme's near-black entry
+// Every role is set, whatever the desktop theme gives: a theme's near-black entry
 // fields under the dialogs' black text would be unreadable, so the whole classic look is
 // taken, not a part of it.
 QPalette classicPalette() {
@@ -48,11 +48,29 @@ QPalette classicPalette() {
   return palette;
 }
 
+// A desktop with light text on dark windows: its dialogs keep its colours, since a grey box
+// would glare among the dark windows around it.
+bool isDark(const QPalette& palette) {
+  return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+// The dark theme's colours, but greyed text halfway to the normal text: the ranked names of
+// Player Ratings are greyed, and a dark theme's greyed text all but vanishes on its fields.
+QPalette darkDialogPalette(QPalette palette) {
+  for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+    const QColor on = palette.color(QPalette::Active, role), off = palette.color(QPalette::Disabled, role);
+    palette.setColor(QPalette::Disabled, role,
+                     QColor((on.red() + off.red()) / 2, (on.green() + off.green()) / 2, (on.blue() + off.blue()) / 2));
+  }
+  return palette;
+}
+
 // Gives every dialog, and every control in a dialog, the palette as its own when it is first
-// polished. The dialog's palette alone would not do: a control to which the theme gives
-// colours of its kind (entry fields, buttons) takes them over its dialog's unless it existed
-// when the dialog got its palette, and the file chooser makes its buttons anew later on.
-// A control that has a palette of its own keeps it.
+// polished: the classic one, or under a dark desktop its own with readable greyed text. The
+// dialog's palette alone would not do: a control to which the theme gives colours of its
+// kind (entry fields, buttons) takes them over its dialog's unless it existed when the
+// dialog got its palette, and the file chooser makes its buttons anew later on. A control
+// that has a palette of its own keeps it.
 class DialogLook final : public QObject {
  public:
   explicit DialogLook(QObject* app) : QObject(app), m_palette(classicPalette()) {}
@@ -62,7 +80,7 @@ class DialogLook final : public QObject {
     auto* widget = static_cast<QWidget*>(watched);
     if (qobject_cast<QDialog*>(widget) ||
         (!widget->isWindow() && !widget->testAttribute(Qt::WA_SetPalette) && qobject_cast<QDialog*>(widget->window())))
-      widget->setPalette(m_palette);
+      widget->setPalette(isDark(QApplication::palette()) ? darkDialogPalette(QApplication::palette(widget)) : m_palette);
     return false;
   }
 

@@ -4,8 +4,8 @@
 namespace tav::ui {
 
 // Grey dialog boxes and message boxes with black text and white entry fields, the same
-// under every desktop theme: message boxes, file and print dialogs and our own dialogs all
-// inherit QDialog. The main window keeps the system's colours.
+// under every light desktop theme: message boxes, file and print dialogs and our own dialogs
+// all inherit QDialog. Under a dark theme they keep its colours, as the main window always does.
 void applyDialogColours();
 
 }  // namespace tav::ui

@@ -20,6 +20,7 @@
 
 #include "adjust/tavrolin_view.h"
 #include "app/about_dlg.h"
+#include "rankings/rankings_dlg.h"
 #include "ui/dialog_units.h"
 #include "app/lock_state.h"
 #include "scripted_prompter.h"
@@ -324,14 +325,17 @@ class ShellTest : public QObject {
     }
   }
 
-  // The grey look sets every colour it depends on, so that a dark desktop theme changes
+  // The grey look sets every colour it depends on, so that a light desktop theme changes
   // nothing in the dialogs: entry fields stay white with black text, the selection and
-  // greyed text stay readable. The main window keeps the desktop's colours.
-  void dialogsLookTheSameUnderADarkDesktopTheme() {
+  // greyed text stay readable. A dark theme's dialogs keep its colours, as the main window
+  // always does: Player Ratings, the About box and the file chooser among them.
+  void dialogsAreClassicUnderALightThemeAndFollowADarkOne() {
     struct Seen {
       QList<QColor> dialogs;  // every colour role of a dialog and of its kinds of controls
       QPalette edit;
       QPalette mainWindow;
+      QList<QColor> windows;  // the background of Player Ratings, the About box, the chooser
+      double greyedName = 0;  // contrast of a ranked name, greyed, on its field
     };
     // A theme gives the application its colours, and may give some kinds of controls their
     // own, as the GTK and Windows themes do.
@@ -358,7 +362,15 @@ class ShellTest : public QObject {
       files.setOption(QFileDialog::DontUseNativeDialog);
       files.setAcceptMode(QFileDialog::AcceptOpen);
       files.ensurePolished();
-      Seen seen{{}, edit->palette(), s.frame()->GetView()->palette()};
+      CRankingsDlg ratings(s.doc(), s.frame());
+      ratings.ensurePolished();
+      CAboutDlg about(s.frame());
+      about.ensurePolished();
+      const QPalette name = ratings.findChild<QLineEdit*>(QStringLiteral("1055"))->palette();
+      Seen seen{{}, edit->palette(), s.frame()->GetView()->palette(), {},
+                contrast(name.color(QPalette::Disabled, QPalette::Text), name.color(QPalette::Disabled, QPalette::Base))};
+      for (QWidget* w : std::initializer_list<QWidget*>{&ratings, &about, &files})
+        seen.windows << w->palette().color(QPalette::Window);
       QList<QWidget*> controls{&dialog, edit, greyed, label, button, list};
       for (auto* w : files.findChildren<QPushButton*>()) controls << w;
       for (QWidget* w : controls)
@@ -370,18 +382,31 @@ class ShellTest : public QObject {
       return seen;
     };
     const QPalette desktop = QApplication::palette();
+    QPalette paleBlue = desktop;  // another light theme
+    paleBlue.setColor(QPalette::Window, QColor(220, 230, 245));
+    paleBlue.setColor(QPalette::Base, QColor(240, 245, 255));
     const Seen light = under(desktop);
+    const Seen otherLight = under(paleBlue);
     const Seen dark = under(darkDesktop());
     setTheme(desktop);
 
-    QCOMPARE(dark.dialogs, light.dialogs);
+    QCOMPARE(otherLight.dialogs, light.dialogs);
+    const QColor grey(192, 192, 192);
+    QCOMPARE(light.windows, (QList<QColor>{grey, grey, grey}));
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
-      QCOMPARE(dark.edit.color(group, QPalette::Base), QColor(Qt::white));
-      QCOMPARE(dark.edit.color(group, QPalette::Text), QColor(Qt::black));
-      QVERIFY(contrast(dark.edit.color(group, QPalette::HighlightedText), dark.edit.color(group, QPalette::Highlight)) >= 4.5);
+      QCOMPARE(light.edit.color(group, QPalette::Base), QColor(Qt::white));
+      QCOMPARE(light.edit.color(group, QPalette::Text), QColor(Qt::black));
+      QVERIFY(contrast(light.edit.color(group, QPalette::HighlightedText), light.edit.color(group, QPalette::Highlight)) >= 4.5);
     }
-    QVERIFY(contrast(dark.edit.color(QPalette::Disabled, QPalette::Text), dark.edit.color(QPalette::Disabled, QPalette::Base)) >=
+    QVERIFY(contrast(light.edit.color(QPalette::Disabled, QPalette::Text), light.edit.color(QPalette::Disabled, QPalette::Base)) >=
             4.5);
+
+    const QColor darkWindow = darkDesktop().color(QPalette::Window);
+    QCOMPARE(dark.windows, (QList<QColor>{darkWindow, darkWindow, darkWindow}));
+    QVERIFY(light.greyedName >= 4.5);
+    QVERIFY(dark.greyedName >= 4.5);
+    QCOMPARE(dark.edit.color(QPalette::Base), darkDesktop().color(QPalette::Base));
+    QCOMPARE(dark.edit.color(QPalette::Text), darkDesktop().color(QPalette::Text));
     QCOMPARE(dark.mainWindow.color(QPalette::Base), darkDesktop().color(QPalette::Base));
     QCOMPARE(light.mainWindow.color(QPalette::Base), desktop.color(QPalette::Base));
   }
