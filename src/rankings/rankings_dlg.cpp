@@ -262,8 +262,13 @@ bool CRankingsDlg::WriteBackRow(int row) {
       ui::refuseReadOnly(this, file);
       return;
     }
-    const auto shown = m_state.writeRow(file, row, std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                                        ui::recordChange(file, ChangeAction(kTypedRatingKind)));
+    std::optional<std::string> shown;
+    try {
+      shown = m_state.writeRow(file, row, std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                               ui::recordChange(file, ChangeAction(kTypedRatingKind)));
+    } catch (const ui::UserDeclined&) {
+      shown = m_state.drawRow(m_state.topRow(), row).rating;  // not written: the rating as it stands
+    }
     if (shown) edit->setText(QString::fromStdString(*shown));
   });
   m_writingBack = false;

@@ -1,6 +1,33 @@
 #include "ui/change_history.h"
 
+#include <QApplication>
+#include <QFile>
+#include <set>
+
+#include "playerfile/open_rules.h"
+#include "ui/command_guard.h"
+#include "ui/prompter.h"
+
 namespace tav::ui {
+namespace {
+
+// Asks before the first change to a league that its history cannot record; a Yes holds for
+// that league for the rest of the run, a No ends the change with nothing written.
+void askUnrecorded(const std::string& leaguePath, const QString& why) {
+  static std::set<std::string> allowed;
+  if (allowed.contains(leaguePath)) return;
+  QWidget* owner = QApplication::activeModalWidget();
+  if (!owner) owner = QApplication::activeWindow();
+  const QString name = QFile::decodeName(QByteArray::fromStdString(fileTitle(leaguePath)));
+  Message question{owner,
+                   QStringLiteral("Changes to %1 cannot be recorded in the history: %2. Make this change anyway?")
+                       .arg(name, why),
+                   MsgButtons::YesNo, MsgIcon::Default, false, MsgAnswer::No};
+  if (prompter().message(question) != MsgAnswer::Yes) throw UserDeclined{};
+  allowed.insert(leaguePath);
+}
+
+}  // namespace
 
 HistoryNotices& historyNotices() {
   static HistoryNotices notices;
@@ -8,8 +35,10 @@ HistoryNotices& historyNotices() {
 }
 
 BeforeWrite recordChange(const PlayerFile& file, ChangeAction action) {
-  return recordInHistory(file.path(), kSourceDesktop, std::move(action), [](const HistoryError& e) {
-    emit historyNotices().notRecorded(QString::fromLocal8Bit(e.what()));
+  return recordInHistory(file.path(), kSourceDesktop, std::move(action), [path = file.path()](const HistoryError& e) {
+    const QString why = QString::fromLocal8Bit(e.what());
+    askUnrecorded(path, why);
+    emit historyNotices().notRecorded(why);
   });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The desktop program's part in the change history: every change is recorded in the
-// league's history before it is written. A change that the history cannot take is made all
-// the same, as the program has always made it; the main window hears why through
-// historyNotices() and tells the user.
+// league's history before it is written. When the history cannot take a change, the user is
+// asked once a run for each league whether to make it unrecorded: on No the change ends with
+// nothing written (UserDeclined); on Yes it and the later ones are made as the program has
+// always made them, and the main window hears why through historyNotices() and tells the user.
 
 #include <QObject>
 #include <QString>

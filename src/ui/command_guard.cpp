@@ -10,12 +10,14 @@ namespace tav::ui {
 void reportFailure(QWidget* owner, CommandOrigin origin, std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
+  } catch (const UserDeclined&) {
+    // The user chose this end; nothing went wrong.
   } catch (const std::bad_alloc&) {
     prompter().message(Message{owner, QString::fromLatin1(kNoMemoryText), MsgButtons::Ok,
-                               MsgIcon::Exclamation, true});
+                               MsgIcon::Exclamation, true, {}});
   } catch (...) {
     const char* text = origin == CommandOrigin::MenuOrKey ? kCommandFailedText : kInternalErrorText;
-    prompter().message(Message{owner, QString::fromLatin1(text), MsgButtons::Ok, MsgIcon::Stop, false});
+    prompter().message(Message{owner, QString::fromLatin1(text), MsgButtons::Ok, MsgIcon::Stop, false, {}});
   }
 }
 

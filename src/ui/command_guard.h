@@ -22,7 +22,12 @@ inline constexpr const char* kNoMemoryText = "Insufficient memory to perform ope
 inline constexpr const char* kCommandFailedText = "Command failed.";
 inline constexpr const char* kInternalErrorText = "Internal application error.";
 
-// Runs `command`; returns false when it ended in an error that was then reported.
+// Thrown when the user answers No to a question that a command asks on its way: the
+// command ends there, having written nothing, and there is nothing to report.
+struct UserDeclined {};
+
+// Runs `command`; returns false when it ended in an error that was then reported, or
+// because the user declined.
 bool runCommand(QWidget* owner, CommandOrigin origin, const std::function<void()>& command);
 
 // Shows the one message for `error`, owned by `owner`.

@@ -78,6 +78,14 @@ class RealPrompter final : public Prompter {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    if (msg.defaultAnswer) {
+      switch (*msg.defaultAnswer) {
+        case MsgAnswer::Ok: box.setDefaultButton(QMessageBox::Ok); break;
+        case MsgAnswer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
+        case MsgAnswer::Yes: box.setDefaultButton(QMessageBox::Yes); break;
+        case MsgAnswer::No: box.setDefaultButton(QMessageBox::No); break;
+      }
+    }
     if (msg.systemModal) box.setWindowModality(Qt::ApplicationModal);
     switch (box.exec()) {
       case QMessageBox::Yes: return MsgAnswer::Yes;
@@ -138,7 +146,7 @@ MsgIcon effectiveIcon(MsgButtons buttons, MsgIcon icon) {
 }
 
 MsgAnswer showMessage(QWidget* owner, const QString& text, MsgButtons buttons, MsgIcon icon) {
-  return prompter().message(Message{owner, text, buttons, icon, false});
+  return prompter().message(Message{owner, text, buttons, icon, false, {}});
 }
 
 }  // namespace tav::ui

@@ -26,6 +26,7 @@ struct Message {
   MsgButtons buttons = MsgButtons::Ok;
   MsgIcon icon = MsgIcon::Default;
   bool systemModal = false;
+  std::optional<MsgAnswer> defaultAnswer;  // the button Return presses; unset: the first
 };
 
 struct OpenFileRequest {

@@ -37,8 +37,10 @@ struct Desktop {
         QLineEdit* row = ratings->findChild<QLineEdit*>(QStringLiteral("1075"));
         QTest::mouseClick(row, Qt::LeftButton);
         row->selectAll();
+        rowBefore = row->text();
         QTest::keyClicks(row, typed);
         QTest::keyClick(row, Qt::Key_Tab);
+        rowAfter = row->text();
         ratings->reject();
       } else {
         d.accept();
@@ -59,12 +61,31 @@ struct Desktop {
   void typeRating() const { OnPlayerRankings(shell.frame(), shell.doc()); }
   QString pane() const { return shell.frame()->GetMessagePane()->text(); }
   Bytes bytes() const { return fixtures::readFile(path); }
+  // The history's folder cannot be made.
+  void withoutHistory() const {
+    fixtures::writeFile(shell.state.path() / "not-a-folder", {'x'});
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString((shell.state.path() / "not-a-folder").string()));
+  }
+  // What "Make Changes" makes of a copy of the league with no history kept.
+  Bytes passOnACopy() const {
+    const auto copy = shell.config / "copy.lge";
+    fixtures::writeFile(copy, original);
+    PlayerFile plain;
+    plain.open(copy.string());
+    PositionFlags qb{};
+    qb[4] = 1;
+    Amounts speed;
+    speed.m_addSpeed = 5;
+    RunAdjustmentPass(plain, qb, speed);
+    return fixtures::readFile(copy);
+  }
 
   Shell shell;
   std::filesystem::path path = shell.config / "player01.lge";
   Bytes original = fixtures::leagueBytes(fixtures::sampleLeague(60, 3), {9, 9});
   test::ScriptedPrompter prompter;
   QString typed = QStringLiteral("21");
+  QString rowBefore, rowAfter;  // the typed row before and after the typing
 };
 
 }  // namespace
@@ -102,32 +123,30 @@ class DesktopHistoryTest : public QObject {
     QCOMPARE(d.bytes(), d.original);
   }
 
-  void withoutAHistoryTheChangeIsMadeAndTheStatusBarSaysSoOnce() {
+  // When the history cannot be kept, the first change asks; Yes makes it and the later ones
+  // unrecorded, as ever, and the status bar says so once.
+  void withoutAHistoryTheFirstChangeAsksAndYesMakesItUnrecorded() {
     Desktop d;
-    fixtures::writeFile(d.shell.state.path() / "not-a-folder", {'x'});
-    qputenv("XDG_STATE_HOME", QByteArray::fromStdString((d.shell.state.path() / "not-a-folder").string()));
-    // What the same pass makes of a copy with no history kept.
-    const auto copy = d.shell.config / "copy.lge";
-    fixtures::writeFile(copy, d.original);
-    PlayerFile plain;
-    QVERIFY(plain.open(copy.string()));
-    PositionFlags qb{};
-    qb[4] = 1;
-    Amounts speed;
-    speed.m_addSpeed = 5;
-    RunAdjustmentPass(plain, qb, speed);
-    const Bytes expected = fixtures::readFile(copy);
+    d.withoutHistory();
+    const Bytes expected = d.passOnACopy();
 
+    d.prompter.answers = {ui::MsgAnswer::Yes};
     d.makeChanges();
     QCOMPARE(d.bytes(), expected);
     QCOMPARE(d.prompter.dialogs, 1);
-    QVERIFY(d.prompter.messages.empty());
+    QCOMPARE(d.prompter.messages.size(), std::size_t(1));
+    const ui::Message& question = d.prompter.messages[0];
+    QVERIFY2(question.text.startsWith(QStringLiteral("Changes to player01.lge cannot be recorded in the history: ")),
+             qPrintable(question.text));
+    QVERIFY2(question.text.endsWith(QStringLiteral("Not a directory. Make this change anyway?")), qPrintable(question.text));
+    QCOMPARE(question.buttons, ui::MsgButtons::YesNo);
+    QCOMPARE(question.defaultAnswer, std::optional(ui::MsgAnswer::No));
     QVERIFY2(d.pane().startsWith(QString::fromLatin1(kNotRecordedText)), qPrintable(d.pane()));
     QVERIFY2(d.pane().contains(QStringLiteral("Not a directory")), qPrintable(d.pane()));
     // Cut at the window's edge, the message stays readable whole.
     QCOMPARE(d.shell.frame()->GetMessagePane()->toolTip(), d.pane());
 
-    // A menu's prompt takes the pane over again; the next failure is not told again.
+    // A menu's prompt takes the pane over again; the next change is neither asked about nor told.
     QStatusTipEvent leftMenu{QString()};
     QApplication::sendEvent(d.shell.frame(), &leftMenu);
     QCOMPARE(d.pane(), QStringLiteral("Ready"));
@@ -136,7 +155,25 @@ class DesktopHistoryTest : public QObject {
     QCOMPARE(d.prompter.dialogs, 2);
     QVERIFY(d.bytes() != expected);
     QCOMPARE(d.pane(), QStringLiteral("Ready"));
-    QVERIFY(d.prompter.messages.empty());
+    QCOMPARE(d.prompter.messages.size(), std::size_t(1));
+  }
+
+  // No writes nothing, and the next change asks again.
+  void withoutAHistoryNoWritesNothing() {
+    Desktop d;
+    d.withoutHistory();
+    d.prompter.answers = {ui::MsgAnswer::No};
+    d.makeChanges();
+    QCOMPARE(d.bytes(), d.original);
+    QCOMPARE(d.prompter.dialogs, 0);  // no "Players edited"
+    QCOMPARE(d.prompter.messages.size(), std::size_t(1));
+    QCOMPARE(d.pane(), QStringLiteral("Ready"));
+
+    d.prompter.answers = {ui::MsgAnswer::No};
+    d.typeRating();
+    QCOMPARE(d.bytes(), d.original);
+    QCOMPARE(d.prompter.messages.size(), std::size_t(2));
+    QCOMPARE(d.rowAfter, d.rowBefore);  // the row shows the rating it holds
   }
 };
 
