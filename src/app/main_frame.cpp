@@ -8,6 +8,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
 #include <QSizeGrip>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -229,8 +232,26 @@ void CMainFrame::FitToForm() {
   const QSize oldMin = m_pView->minimumSize();
   m_pView->setMinimumSize(form);
   layout()->activate();
-  resize(layout()->totalMinimumSize().expandedTo(QSize(form.width(), 0)));
+  const QSize fitted = layout()->totalMinimumSize().expandedTo(QSize(form.width(), 0));
   m_pView->setMinimumSize(oldMin);
+  layout()->activate();  // the window's own minimum follows the form's again
+  // Never larger than the screen's free area, frame included (a large font or scale factor
+  // would put the status bar off the screen): the form scrolls instead.
+  QSize room = fitted;
+  if (const QScreen* s = screen()) {
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull()) {  // not framed yet: allow for a title bar and borders
+      const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+      frame = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+    }
+    room = s->availableGeometry().size().shrunkBy(frame);
+  }
+  // Where the form scrolls one way, its scroll bar takes room the other way too.
+  QSize size = fitted.boundedTo(room);
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (size.height() < fitted.height()) size.setWidth(std::min(room.width(), size.width() + bar));
+  if (size.width() < fitted.width()) size.setHeight(std::min(room.height(), size.height() + bar));
+  resize(size);
 }
 
 void CMainFrame::ShowPrompt(const QString& prompt) {

@@ -12,6 +12,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -84,6 +86,27 @@ class ShellTest : public QObject {
     QVERIFY(f->GetToolBar()->height() > 0);
     QVERIFY(!s.doc().IsFileOpen());
     QCOMPARE(f->GetView()->size(), f->GetView()->GetFormSize());
+  }
+
+  // A large font (or scale factor) makes the form larger than the screen: the window stays
+  // within the screen's free area, status bar and all, and the form scrolls.
+  void theWindowNeverOpensLargerThanTheScreen() {
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSize(before.pointSize() * 3);
+    QApplication::setFont(large);
+    {
+      Shell s;
+      CMainFrame* f = s.frame();
+      const QRect free = f->screen()->availableGeometry();
+      QVERIFY2(f->GetView()->GetFormSize().height() > free.height(), "the form is to be taller than the screen");
+      QVERIFY(f->width() <= free.width());
+      QVERIFY(f->height() <= free.height());
+      QVERIFY(f->statusBar()->isVisible());
+      QVERIFY(f->rect().contains(f->statusBar()->geometry()));
+      QVERIFY(f->GetView()->verticalScrollBar()->isVisible());
+    }
+    QApplication::setFont(before);
   }
 
   void menusHoldTheirItemsInOrder() {
