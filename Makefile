@@ -24,11 +24,12 @@ run:
 	cmake --build $(BUILD) -j$(JOBS) --target tavrolin tavrolin-sample-league
 	scripts/run-demo.sh $(BUILD)
 
+# A build of its own, without the tests and benchmarks, which the package does not carry.
 package:
 	@scripts/install-deps.sh --package
-	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) -j$(JOBS)
-	cd $(BUILD) && cpack
+	cmake -S . -B $(BUILD)/package -DTAVROLIN_BUILD_TESTS=OFF -DTAVROLIN_BUILD_BENCH=OFF
+	cmake --build $(BUILD)/package -j$(JOBS)
+	cpack --config $(BUILD)/package/CPackConfig.cmake -B $(abspath $(BUILD))
 
 bench: build
 	$(BUILD)/bench/tavrolin_bench

@@ -11,9 +11,10 @@ packages=(
   # The tests check what is installed as a desktop and a packager would.
   desktop-file-utils appstream shared-mime-info man-db bash-completion
 )
-# A Debian package: dpkg-shlibdeps finds its dependencies, CPack needs file to find the programs.
+# A Debian package: dpkg-shlibdeps finds its dependencies, CPack needs file to find the
+# programs, and the install checks run lintian on it.
 if [ "${1:-}" = "--package" ]; then
-  packages+=(dpkg-dev file)
+  packages+=(dpkg-dev file lintian)
 fi
 # Starting the program on a machine without a display needs a virtual one.
 if [ "${1:-}" = "--run" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

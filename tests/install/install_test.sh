@@ -19,6 +19,8 @@ bin/tavrolin-cli
 bin/tavrolin-sample-league
 share/applications/$id.desktop
 share/bash-completion/completions/tavrolin-cli
+share/doc/tavrolin/changelog.gz
+share/doc/tavrolin/copyright
 share/icons/hicolor/16x16/apps/$id.png
 share/icons/hicolor/22x22/apps/$id.png
 share/icons/hicolor/24x24/apps/$id.png
@@ -28,9 +30,9 @@ share/icons/hicolor/64x64/apps/$id.png
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/256x256/apps/$id.png
 share/icons/hicolor/scalable/apps/$id.svg
-share/man/man1/tavrolin-cli.1
-share/man/man1/tavrolin-sample-league.1
-share/man/man1/tavrolin.1
+share/man/man1/tavrolin-cli.1.gz
+share/man/man1/tavrolin-sample-league.1.gz
+share/man/man1/tavrolin.1.gz
 share/metainfo/$id.metainfo.xml
 share/mime/packages/$id.xml
 EOF_FILES
@@ -56,12 +58,19 @@ cp -r "$usr/share/mime" "$root/mime"
 out=$(XDG_DATA_DIRS=$root update-mime-database "$root/mime" 2>&1) && [ -z "$out" ] || fail "update-mime-database: $out"
 grep -q "^application/x-league-player-file$" "$root/mime/types" || fail "the MIME type is not registered"
 
-for page in "$usr"/share/man/man1/*.1; do
+for page in "$usr"/share/man/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man --warnings $(basename "$page"):
 $warnings"
-  grep -q "\"Tavrolin $version\"" "$page" || fail "$(basename "$page") does not name version $version"
+  zcat "$page" | grep -q "\"Tavrolin $version\"" || fail "$(basename "$page") does not name version $version"
 done
+
+# The changelog's latest entry is this release, on the metainfo's date.
+changelog=$(zcat "$usr/share/doc/tavrolin/changelog.gz")
+[ "$(head -1 <<<"$changelog")" = "tavrolin ($version) unstable; urgency=medium" ] || fail "the changelog does not begin with version $version"
+released=$(sed -n 's/.*<release version="[^"]*" date="\([^"]*\)".*/\1/p' "$usr/share/metainfo/$id.metainfo.xml")
+signed=$(sed -n '0,/^ -- .*>  /s/^ -- .*>  //p' <<<"$changelog")
+[ "$(date -u -d "$signed" +%F)" = "$released" ] || fail "the changelog's release ($signed) is not the metainfo's ($released)"
 
 for program in tavrolin tavrolin-cli tavrolin-sample-league; do
   said=$(QT_QPA_PLATFORM=offscreen "$usr/bin/$program" --version 2>&1)
