@@ -1,10 +1,12 @@
 #include "app/tavrolin_app.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <iostream>
 
 #include "app/about_dlg.h"
 #include "app/main_frame.h"
+#include "app/termination.h"
 #include "ui/command_guard.h"
 #include "ui/dialog_colours.h"
 #include "ui/prompter.h"
@@ -31,6 +33,18 @@ bool CTavrolinApp::InitInstance() {
     // saved first, so that a failure to close, which is reported, cannot lose them.
     ExitInstance();
     m_pDoc->ClosePlayerFile();
+  });
+
+  // Logging out ends the program as File/Exit does: a dialog in front ends as its close
+  // box would end it (a rating typed in Player Ratings is written), then the main window closes.
+  onTermination(m_pMainFrame.get(), [this] {
+    QDialog* last = nullptr;
+    while (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      if (dialog == last) break;  // it would not go
+      last = dialog;
+      dialog->reject();
+    }
+    m_pMainFrame->close();
   });
 
   OnFileNew();

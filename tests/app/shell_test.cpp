@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <csignal>
 
 #include "adjust/tavrolin_view.h"
 #include "app/about_dlg.h"
@@ -199,6 +200,49 @@ class ShellTest : public QObject {
     QVERIFY(!s.doc().GetPlayerFile().isOpen());
     QCOMPARE(test::fileText(s.iniPath()), "[Recent File List]\nFile1=" + (s.config / "player01.lge").string() +
                                               "\nFile2=/leagues/a.lge\nFile3=/leagues/b.lge\n\n[Settings]\nPreviewPages=2\n");
+  }
+
+  // Logging out sends SIGTERM; the program ends as File/Exit ends it, settings saved.
+  void sigtermEndsAsFileExitDoes() {
+    Shell s("[Recent File List]\nFile1=/leagues/a.lge\n");
+    test::ScriptedPrompter p;
+    const auto league = s.config / "player01.lge";
+    fixtures::writeFile(league, fixtures::leagueBytes(fixtures::sampleLeague(3)));
+    p.files = {QString::fromStdString(league.string())};
+    QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));
+    ::raise(SIGTERM);
+    QTRY_VERIFY(!s.frame()->isVisible());
+    QVERIFY(!s.doc().IsFileOpen());
+    QCOMPARE(test::fileText(s.iniPath()), "[Recent File List]\nFile1=" + league.string() + "\nFile2=/leagues/a.lge\n");
+  }
+
+  // A dialog in front ends as its close box would end it: a rating typed in Player Ratings
+  // is written before the program ends.
+  void sigtermWritesARatingTypedInPlayerRatings() {
+    Shell s;
+    test::ScriptedPrompter p;
+    const auto league = s.config / "player01.lge";
+    fixtures::writeFile(league, fixtures::leagueBytes(fixtures::sampleLeague(40)));
+    QVERIFY(s.doc().OpenPlayerFile(league.string()));
+    int typedRecord = -1;
+    p.onDialog = [&](QDialog& d) {
+      d.hide();  // shown again modal, as exec() shows it
+      d.setWindowModality(Qt::ApplicationModal);
+      d.show();
+      QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("1011")), Qt::LeftButton);
+      typedRecord = static_cast<int>(static_cast<CRankingsDlg&>(d).GetState().servedEntry(0)->index);
+      auto* row = d.findChild<QLineEdit*>(QStringLiteral("1075"));
+      QTest::mouseClick(row, Qt::LeftButton);
+      row->selectAll();
+      QTest::keyClicks(row, QStringLiteral("23"));
+      ::raise(SIGTERM);
+      if (!QTest::qWaitFor([&d] { return !d.isVisible(); })) qWarning("the dialog stayed");
+      return d.result();
+    };
+    QVERIFY(menuCommand(s.frame(), Qt::Key_P, Qt::Key_Return));
+    QTRY_VERIFY(!s.frame()->isVisible());
+    QVERIFY(typedRecord >= 0);
+    QCOMPARE(int(fixtures::readFile(league)[std::size_t(typedRecord) * kRecordSize + kRatingOffset]), 23);
   }
 
   void closingWithNothingToRememberWritesNoIni() {
