@@ -66,18 +66,13 @@ struct Desktop {
     fixtures::writeFile(shell.state.path() / "not-a-folder", {'x'});
     qputenv("XDG_STATE_HOME", QByteArray::fromStdString((shell.state.path() / "not-a-folder").string()));
   }
-  // What "Make Changes" makes of a copy of the league with no history kept.
+  // What "Make Changes" (QB ticked, Speed +5) makes of the league with no history kept.
   Bytes passOnACopy() const {
-    const auto copy = shell.config / "copy.lge";
-    fixtures::writeFile(copy, original);
-    PlayerFile plain;
-    plain.open(copy.string());
     PositionFlags qb{};
     qb[4] = 1;
     Amounts speed;
     speed.m_addSpeed = 5;
-    RunAdjustmentPass(plain, qb, speed);
-    return fixtures::readFile(copy);
+    return test::passedCopy(shell.config.path(), original, qb, speed);
   }
 
   Shell shell;

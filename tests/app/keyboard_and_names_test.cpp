@@ -76,17 +76,11 @@ class KeyboardAndNamesTest : public QObject {
     QCOMPARE(p.dialogs, 1);
     QVERIFY(p.messages.empty());
 
-    // What the same pass makes of a copy.
-    const auto copy = s.config / "copy.lge";
-    fixtures::writeFile(copy, original);
-    PlayerFile plain;
-    QVERIFY(plain.open(copy.string()));
     PositionFlags rb{};
     rb[5] = 1;
     Amounts speed;
     speed.m_addSpeed = 5;
-    RunAdjustmentPass(plain, rb, speed);
-    QCOMPARE(fixtures::readFile(league), fixtures::readFile(copy));
+    QCOMPARE(fixtures::readFile(league), test::passedCopy(s.config.path(), original, rb, speed));
     QVERIFY(fixtures::readFile(league) != original);
   }
 

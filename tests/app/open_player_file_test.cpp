@@ -9,12 +9,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
-#include <fcntl.h>
 
 #include <cerrno>
 
 #include "adjust/tavrolin_view.h"
-#include "playerfile/system_calls.h"
+#include "refused_open.h"
 #include "rankings/rankings_dlg.h"
 #include "scripted_prompter.h"
 #include "shell_fixture.h"
@@ -28,19 +27,6 @@ const QString kAsk = QStringLiteral("Are you sure you want to edit default leagu
 const QString kTeam = QStringLiteral("Pick a playerxx.lge file not a teamxx.lge file ");
 const QString kMissing = QStringLiteral("Cannot open %1: No such file or directory");
 const QString kStartTitle = QStringLiteral("Tavrolin  - global league editor ");
-// The system refuses to open a file for writing, or at all (tests may run as root, whom
-// permissions do not stop).
-struct Refused : SystemCalls {
-  bool readToo = false;
-  int open(const char* path, int flags) override {
-    if ((flags & O_ACCMODE) != O_RDONLY || readToo) {
-      errno = EACCES;
-      return -1;
-    }
-    return SystemCalls::open(path, flags);
-  }
-};
-
 QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
 // QB ticked, Speed +5, "Make Changes", and "Players edited" closed.
@@ -228,7 +214,7 @@ class OpenPlayerFileTest : public QObject {
     test::ScriptedPrompter p;
     const auto league = s.config / "player03.lge";
     fixtures::writeFile(league, fixtures::leagueBytes(fixtures::sampleLeague(2)));
-    Refused refused;
+    fixtures::RefusedOpen refused;
     refused.readToo = true;
     SystemCallsOverride installed(refused);
     p.files = {qpath(league)};
@@ -248,7 +234,7 @@ class OpenPlayerFileTest : public QObject {
     const auto league = s.config / "player01.lge";
     const auto bytes = fixtures::leagueBytes(fixtures::sampleLeague(40));
     fixtures::writeFile(league, bytes);
-    Refused refused;
+    fixtures::RefusedOpen refused;
     SystemCallsOverride installed(refused);
     p.files = {qpath(league)};
     QVERIFY(menuCommand(s.frame(), Qt::Key_F, Qt::Key_O));

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 
+#include "adjust/core/adjustment.h"
 #include "app/main_frame.h"
 #include "app/tavrolin_app.h"
 #include "fixtures.h"
@@ -42,6 +43,17 @@ inline bool menuCommand(QWidget* target, Qt::Key menuKey, Qt::Key itemKey) {
   if (!popup) return false;
   QTest::keyClick(popup, itemKey);
   return true;
+}
+
+// What "Make Changes" with `ticked` and `amounts` makes of `league`, done by the pass alone
+// on a copy in `dir`, without a window or a history.
+inline std::vector<std::uint8_t> passedCopy(const std::filesystem::path& dir, const std::vector<std::uint8_t>& league,
+                                            const PositionFlags& ticked, const Amounts& amounts) {
+  const auto copy = dir / "copy.lge";
+  fixtures::writeFile(copy, league);
+  PlayerFile plain;
+  if (plain.open(copy.string())) RunAdjustmentPass(plain, ticked, amounts);
+  return fixtures::readFile(copy);
 }
 
 inline std::string fileText(const std::filesystem::path& p) {

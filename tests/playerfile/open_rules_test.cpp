@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "fixtures.h"
 #include "playerfile/open_rules.h"
-#include "playerfile/system_calls.h"
+#include "refused_open.h"
 
 namespace tav {
 namespace {
@@ -63,26 +62,12 @@ TEST(OpenRules, AskBeforeTheDefaultFileAndRefuseTeamFiles) {
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.lge"));
 }
 
-// The system refuses to open a file for writing (as it does for a user without write
-// permission or on a read-only file system; tests may run as root, whom permissions do not stop).
-struct WriteRefused : SystemCalls {
-  int error = EACCES;
-  bool readToo = false;
-  int open(const char* path, int flags) override {
-    if ((flags & O_ACCMODE) != O_RDONLY || readToo) {
-      errno = error;
-      return -1;
-    }
-    return SystemCalls::open(path, flags);
-  }
-};
-
 TEST(OpenRules, AFileThatCannotBeOpenedSaysWhyAndAsksNothing) {
   fixtures::TempDir dir;
   std::filesystem::create_directory(dir / "folder.lge");
   ASSERT_EQ(::mkfifo((dir / "pipe.lge").c_str(), 0600), 0);
   fixtures::writeFile(dir / "DEFPLYRS.LGE", fixtures::leagueBytes({fixtures::makeRecord(0, 0)}));
-  WriteRefused noAccess;
+  fixtures::RefusedOpen noAccess;
   noAccess.readToo = true;
   struct Case { const char* name; SystemCalls* calls; const char* why; };
   for (auto c : {Case{"missing.lge", nullptr, "No such file or directory"}, Case{"folder.lge", nullptr, "Is a directory"},
@@ -105,7 +90,7 @@ TEST(OpenRules, ALeagueThatCanOnlyBeReadOpensReadOnly) {
   const auto bytes = fixtures::leagueBytes({fixtures::makeRecord(0, 0)});
   fixtures::writeFile(dir / "player01.lge", bytes);
   for (int error : {EACCES, EROFS, EPERM}) {
-    WriteRefused refused;
+    fixtures::RefusedOpen refused;
     refused.error = error;
     SystemCallsOverride installed(refused);
     CTavrolinDoc doc;
@@ -114,7 +99,7 @@ TEST(OpenRules, ALeagueThatCanOnlyBeReadOpensReadOnly) {
     EXPECT_EQ(doc.GetPlayerFile().recordCount(), 1u);
   }
   // Any other failure is not a matter of permission: nothing opens.
-  WriteRefused busy;
+  fixtures::RefusedOpen busy;
   busy.error = ETXTBSY;
   SystemCallsOverride installed(busy);
   CTavrolinDoc doc;
