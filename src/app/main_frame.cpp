@@ -9,13 +9,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QStyle>
-#include <QWindow>
 #include <QSizeGrip>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 
@@ -191,11 +191,12 @@ void CMainFrame::UpdateTitle() {
   setWindowTitle(QString::fromLatin1(kMainTitle) + QStringLiteral(" - ") + name);
 
   const QString readOnly = file.isReadOnly() ? QStringLiteral(" (read-only)") : QString();
-  m_leaguePane->setText(file.isOpen() ? name + readOnly : QString::fromLatin1(kNoLeagueText));
+  const QString none = QString::fromLatin1(kNoLeagueText);
+  m_leaguePane->setText(file.isOpen() ? name + readOnly : none);
   // The folder may be long: the whole path in the tooltip.
-  m_leaguePane->setToolTip(file.isOpen() ? fromPath(file.path()) + readOnly : QString());
-  m_leaguePane->setAccessibleDescription(file.isOpen() ? fromPath(file.path()) + readOnly
-                                                       : QString::fromLatin1(kNoLeagueText));
+  const QString whole = fromPath(file.path()) + readOnly;
+  m_leaguePane->setToolTip(file.isOpen() ? whole : QString());
+  m_leaguePane->setAccessibleDescription(file.isOpen() ? whole : none);
 }
 
 void CMainFrame::UpdateRecentFileMenu() {
@@ -339,10 +340,8 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
 }
 
 void CMainFrame::OnOpenPlayerFile() {
-  CTavrolinDoc& doc = GetActiveDocument();
   // Closed before the chooser, so that Cancel leaves no player file open.
-  if (doc.IsFileOpen()) doc.ClosePlayerFile();
-  UpdateTitle();
+  CloseLeague();
 
   ui::OpenFileRequest request;
   request.initialName = QStringLiteral("player*.lge");
@@ -381,9 +380,13 @@ void CMainFrame::OnOpenRecentFile(int index) {
   // Copied: opening it reorders the list.
   const std::string path = m_settings.recentFiles.at(static_cast<std::size_t>(index));
   if (path.empty()) return;
+  CloseLeague();
+  OpenPlayerFile(path);
+}
+
+void CMainFrame::CloseLeague() {
   if (m_doc.IsFileOpen()) m_doc.ClosePlayerFile();
   UpdateTitle();
-  OpenPlayerFile(path);
 }
 
 }  // namespace tav

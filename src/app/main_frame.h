@@ -3,9 +3,8 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <functional>
-
 #include <array>
+#include <functional>
 
 #include "app/ini_file.h"
 #include "app/lock_state.h"
@@ -95,6 +94,8 @@ class CMainFrame : public QMainWindow {
   void CreateMenus();
   void CreateBars();
   void UpdateRecentFileMenu();
+  // Before another league is chosen; the title says at once that none is open.
+  void CloseLeague();
   void FitToForm();
   void ShowPrompt(const QString& prompt);
   void RefreshIndicators(const QKeyEvent* key);
