@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -69,6 +71,43 @@ int openReport(const std::string& path, const std::vector<std::string>& operands
   return fd;
 }
 
+// A command that may write the league must not be ended by SIGPIPE between the change and its
+// report, so the signal is held back while it runs. One that arrived meanwhile is let through
+// only when the command wrote nothing; otherwise it is dropped and the report's loss is told.
+class HeldSigpipe {
+ public:
+  HeldSigpipe() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
+  }
+  ~HeldSigpipe() {
+    if (!sigismember(&before_, SIGPIPE)) {
+      const timespec now{};
+      while (::sigtimedwait(&pipe_, nullptr, &now) == SIGPIPE) {
+      }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  HeldSigpipe(const HeldSigpipe&) = delete;
+  HeldSigpipe& operator=(const HeldSigpipe&) = delete;
+
+  bool arrived() const {
+    sigset_t pending;
+    return ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  }
+  // Ends the program as the signal would have; returns only where SIGPIPE is ignored.
+  void letThrough() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t pipe_{};
+  sigset_t before_{};
+};
+
+bool mayWriteLeague(const ParsedArgs& args) {
+  return args.accepts(kYes) && !(args.accepts(kDryRun) && args.flag(kDryRun));
+}
+
 }  // namespace
 
 std::span<const CommandSpec> commandTable() {
@@ -105,6 +144,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   const auto trouble = [&](int status) { return status == kExitFile && command ? command->troubleStatus : status; };
   try {
     const CommandLine line = parseCommandLine(commandTable(), programSpec(), args);
+    std::optional<HeldSigpipe> heldSigpipe;
     std::ostream* report = &out;
     std::string reportName = "standard output";
     Outcome outcome;
@@ -112,6 +152,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       out << *line.print;
     } else {
       command = commands()[static_cast<std::size_t>(line.command - commandTable().data())];
+      if (mayWriteLeague(line.args)) heldSigpipe.emplace();
       if (const auto output = line.args.value(kOutput); output && *output != "-") {
         reportFd = openReport(*output, line.args.operands);
         reportBuffer.emplace(reportFd);
@@ -123,16 +164,20 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     report->flush();
     // Some file systems report a failed write only when the file is closed.
-    const int fd = std::exchange(reportFd, -1);
-    const int closeFd = report == &out ? outFd : fd;
-    const bool complete = *report && (closeFd < 0 || systemCalls().close(closeFd) == 0);
+    bool complete = static_cast<bool>(*report);
+    if (complete) {
+      const int fd = report == &out ? outFd : std::exchange(reportFd, -1);
+      complete = fd < 0 || systemCalls().close(fd) == 0;
+    }
     if (!complete) {
       // Exit 1 would tell a script to try again, and so to change the league a second time.
       if (outcome.wrote)
         throw CliError(kExitReportLost,
                        line.args.operands.front() + ": " + kReportLostText + " (" + reportName + " cannot be written)");
+      if (heldSigpipe && heldSigpipe->arrived()) heldSigpipe->letThrough();
       fileError("cannot write to " + reportName);
     }
+    if (!outcome.message.empty()) err << "tavrolin-cli: " << screenText(outcome.message) << '\n';
     return outcome.status;
   } catch (const CliError& e) {
     // Messages quote names, paths and options, which may hold line breaks.

@@ -22,7 +22,7 @@ using ProblemSink = std::function<void(const Problem&)>;
 
 void recordProblems(const PlayerRecord& r, std::uint64_t index, const ProblemSink& f) {
   if (r.number() != static_cast<long long>(index)) f({Problem::Number, index, r.number()});
-  if (!isPositionCode(r.position())) f({Problem::Position, index, r.position()});
+  if (!isPositionCode(r.position())) f({Problem::Position, index, positionByte(r)});
   if (r.status() > 4) f({Problem::Status, index, r.status()});
 }
 
@@ -130,7 +130,7 @@ std::vector<std::string> exportHeader() {
 std::vector<std::string> exportCells(const PlayerRecord& r, std::size_t index) {
   std::vector<std::string> cells{std::to_string(index),         std::to_string(r.number()),  std::to_string(r.status()),
                                  nameToUtf8(r.name1()),         nameToUtf8(r.name2()),       std::to_string(r.rankable()),
-                                 std::to_string(r.position()),  positionName(r)};
+                                 std::to_string(positionByte(r)), positionName(r)};
   for (int s = 0; s < kRatingCount; ++s) cells.push_back(std::to_string(r.rating(s)));
   return cells;
 }
@@ -148,22 +148,32 @@ Outcome runExport(const ParsedArgs& args, std::ostream& out) {
   json.beginArray();
   while (league.next(r)) {
     json.beginObject();
-    json.key("record").value(static_cast<std::int64_t>(league.index() - 1));
-    json.key("number").value(r.number());
-    json.key("status").value(r.status());
-    json.key("name1").value(nameToUtf8(r.name1()));
-    json.key("name2").value(nameToUtf8(r.name2()));
-    json.key("rankable").value(r.rankable());
-    json.key("position").value(r.position());
-    json.key("position_name").value(positionName(r));
-    // Slots 16..19 by the names the position's group gives them.
-    json.key("ratings").beginObject();
-    for (int s = 0; s < kRatingCount; ++s) json.key(ratingNameOf(r, s)).value(r.rating(s));
-    json.endObject();
+    writePlayerFields(json, playerFacts(r, league.index() - 1));
     json.endObject();
   }
   json.endArray();
   return {};
+}
+
+void writePlayerFields(JsonWriter& json, const PlayerFacts& p) {
+  json.key("record").value(static_cast<std::int64_t>(p.record));
+  json.key("number").value(p.number);
+  json.key("name1").value(p.name1);
+  json.key("name2").value(p.name2);
+  json.key("name").value(p.name);
+  json.key("position");
+  if (p.positionName.empty()) json.null();
+  else json.value(p.positionName);
+  json.key("position_code").value(p.positionCode);
+  json.key("status").value(p.status);
+  json.key("category");
+  if (p.category) json.value(categoryName(*p.category));
+  else json.null();
+  json.key("rankable").value(p.rankable);
+  // Slots 16..19 by the names the position's group gives them.
+  json.key("ratings").beginObject();
+  for (const auto& rating : p.ratings) json.key(rating.name).value(rating.value);
+  json.endObject();
 }
 
 const Command& infoCommand() {
@@ -185,8 +195,8 @@ const Command& exportCommand() {
       {"export",
        "every record as CSV or JSON",
        "Every record: index, number, status, names, rankable, position code and name, and the twenty\n"
-       "ratings. The CSV columns stand for every position, so slots 16..19 are SLOT16..SLOT19; JSON\n"
-       "names them by each player's position.",
+       "ratings. The CSV columns stand for every position, so slots 16..19 are SLOT16..SLOT19. JSON\n"
+       "gives each player in the shape that show and rank give him, the ratings named by his position.",
        {kLeagueOperand},
        {formatOption({"csv", "json"}), outputOption()},
        notes({kNamingNote, kReadingExit})},

@@ -42,14 +42,15 @@ Outcome runRank(const ParsedArgs& args, std::ostream& out) {
     json.key("median").value(ranking.median);
     json.key("average").value(ranking.average);
     json.key("entries").beginArray();
+    PlayerRecord record;
     for (std::size_t i = 0; i < ranking.entries.size(); ++i) {
       const RankEntry& e = ranking.entries[i];
+      file.seekRecord(e.index);
+      if (file.readNext(record) != kRecordSize) fileError(path + ": " + kShortenedText);
       json.beginObject();
       json.key("rank").value(static_cast<std::int64_t>(i + 1));
-      json.key("record").value(e.index);
-      json.key("number").value(e.number);
       json.key("label").value(nameToUtf8(e.label));
-      json.key("rating").value(e.rating);
+      writePlayerFields(json, playerFacts(record, e.index));
       json.endObject();
     }
     json.endArray();
@@ -81,7 +82,8 @@ const Command& rankCommand() {
       {"rank",
        "a position's players best first by one rating, as Player Ratings lists them",
        "The rankable players of position P and the category (team: status 0..2, free: 3..4), best first\n"
-       "by rating R, labelled as the Player Ratings dialog labels them, with the median and the average.",
+       "by rating R, labelled as the Player Ratings dialog labels them, with the median and the average.\n"
+       "JSON gives each player in the shape that show and export give him, with his rank and label.",
        {kLeagueOperand},
        {{kPosition, "the position", kRequired},
         {kRating, "the rating to rank by", kRequired},

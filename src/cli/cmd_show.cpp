@@ -43,22 +43,6 @@ void writeCard(std::ostream& out, const PlayerFacts& p) {
   }
 }
 
-void writeJson(JsonWriter& json, const PlayerFacts& p) {
-  json.beginObject();
-  json.key("record").value(static_cast<std::int64_t>(p.record));
-  json.key("number").value(p.number);
-  json.key("name").value(p.name);
-  json.key("status").value(p.status);
-  json.key("position");
-  if (!p.positionName.empty()) json.value(p.positionName);
-  else json.null();
-  json.key("rankable").value(p.rankable);
-  json.key("ratings").beginObject();
-  for (const auto& rating : p.ratings) json.key(rating.name).value(rating.value);
-  json.endObject();
-  json.endObject();
-}
-
 }  // namespace
 
 Outcome runShow(const ParsedArgs& args, std::ostream& out) {
@@ -79,21 +63,31 @@ Outcome runShow(const ParsedArgs& args, std::ostream& out) {
   }
 
   PlayerRecord r;
+  std::uint64_t shown = 0;  // in the last pass
   const auto forEachMatch = [&](const auto& f) {
+    shown = 0;
+    const auto match = [&](std::uint64_t index) {
+      if (!filter.matches(r, index)) return;
+      ++shown;
+      f(r, index);
+    };
     if (filter.record) {  // no need to read the whole league for one record
       if (!league.readAt(*filter.record, r)) fileError(path + ": " + kShortenedText);
-      if (filter.matches(r, *filter.record)) f(r, *filter.record);
+      match(*filter.record);
       return;
     }
     league.rewind();
-    while (league.next(r))
-      if (filter.matches(r, league.index() - 1)) f(r, league.index() - 1);
+    while (league.next(r)) match(league.index() - 1);
   };
   if (format == "json") {
     JsonWriter json(out);
     json.beginObject();
     json.key("players").beginArray();
-    forEachMatch([&](const PlayerRecord& p, std::uint64_t index) { writeJson(json, playerFacts(p, index)); });
+    forEachMatch([&](const PlayerRecord& p, std::uint64_t index) {
+      json.beginObject();
+      writePlayerFields(json, playerFacts(p, index));
+      json.endObject();
+    });
     json.endArray();
     json.endObject();
   } else if (format == "csv") {
@@ -117,13 +111,13 @@ Outcome runShow(const ParsedArgs& args, std::ostream& out) {
       writeCsvRow(out, cells);
     });
   } else {
-    std::uint64_t shown = 0;
     forEachMatch([&](const PlayerRecord& p, std::uint64_t index) {
-      if (shown++ > 0) out << '\n';
+      if (shown > 1) out << '\n';
       writeCard(out, playerFacts(p, index));
     });
-    if (shown == 0) out << "no player matches\n";
   }
+  // As grep: finding nothing is no failure, but a script asks for it by the status.
+  if (shown == 0) return {.status = 1, .message = path + ": no player matches"};
   return {};
 }
 
@@ -142,7 +136,9 @@ const Command& showCommand() {
         {kPosition, "players of position P"},
         formatOption({"table", "csv", "json"}),
         outputOption()},
-       notes({kPositionNote, kNamingNote, kReadingExit})},
+       notes({kPositionNote, kNamingNote,
+              "Exit status: 0 a player found; 1 none found (as grep), or a file cannot be opened, read or\n"
+              "written; 2 bad usage or input.\n"})},
       runShow};
   return command;
 }

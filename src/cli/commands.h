@@ -13,14 +13,18 @@
 
 #include "cli/args.h"
 #include "cli/cli_error.h"
+#include "playerfile/player_facts.h"
 #include "playerfile/player_record.h"
 
 namespace tav::cli {
+
+class JsonWriter;
 
 // What a command did besides printing.
 struct Outcome {
   bool wrote = false;    // it changed the league: a report lost afterwards is told apart from a failed change
   int status = kExitOk;  // the exit status when all went well (diff: 1 when the leagues differ)
+  std::string message{};  // a line for standard error beside that status (show: no player matches)
 };
 
 struct Command {
@@ -92,6 +96,11 @@ struct Writing {
 std::vector<OptionSpec> writingOptions(std::vector<OptionSpec> own, const Writing& writing = {});
 // The command's own paragraphs, then the File/Open rules, the history and the exit statuses.
 std::string writingNotes(std::initializer_list<const char*> own, const Writing& writing = {});
+
+// A player as every command gives him in JSON: the members of his object ("record", "number",
+// "name1", "name2", "name", "position", "position_code", "status", "category", "rankable",
+// "ratings"), so that rank can add its own beside them.
+void writePlayerFields(JsonWriter& json, const PlayerFacts& player);
 
 // The export's columns and one record's cells in them; import reads the same columns back.
 std::vector<std::string> exportHeader();

@@ -15,6 +15,8 @@ std::string positionName(const PlayerRecord& record) {
   return isPositionCode(record.position()) ? std::string(positionInfo(record.position()).name) : std::string();
 }
 
+int positionByte(const PlayerRecord& record) { return static_cast<std::uint8_t>(record.position()); }
+
 std::string ratingName(std::optional<int> position, int slot) {
   if (position && slot < offeredSlotCount(positionInfo(*position).group))
     return std::string(ratingSlotName(positionInfo(*position).group, slot));
@@ -62,7 +64,7 @@ PlayerFacts playerFacts(const PlayerRecord& record, std::uint64_t index) {
   facts.name1 = nameToUtf8(record.name1());
   facts.name2 = nameToUtf8(record.name2());
   facts.name = facts.name1 + " " + facts.name2;
-  facts.positionCode = record.position();
+  facts.positionCode = positionByte(record);
   facts.positionName = positionName(record);
   facts.status = record.status();
   facts.category = categoryOf(record.status());

@@ -20,6 +20,8 @@ namespace tav {
 // The record's position code, none for a position byte outside 0..16.
 std::optional<int> positionOf(const PlayerRecord& record);
 std::string positionName(const PlayerRecord& record);  // empty for a position byte outside 0..16
+// The position byte as shown, 0..255, like every other byte field: a stray 0xFF is 255, not -1.
+int positionByte(const PlayerRecord& record);
 
 // How slot 0..19 of a player of `position` is named (nullopt: of every position).
 std::string ratingName(std::optional<int> position, int slot);
@@ -51,7 +53,7 @@ struct PlayerFacts {
   std::uint64_t record = 0;  // the record's index in the file
   int number = 0;
   std::string name1, name2, name;  // UTF-8; name joins the other two with a blank
-  int positionCode = 0;            // the position byte as stored, -128..127
+  int positionCode = 0;            // the position byte, 0..255
   std::string positionName;        // empty outside 0..16
   int status = 0;
   std::optional<int> category;

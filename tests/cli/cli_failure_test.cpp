@@ -156,7 +156,9 @@ TEST_F(CliFileTest, NumbersLongerThanAFieldAreRefusedNamingWhereTheyStand) {
 
 // ---- standard output that cannot be written -------------------------------------------------
 
-// A script that retries on 1 must not be told that a change which was made failed.
+// A script that retries on 1 must not be told that a change which was made failed. A reader
+// that went away is no failure when nothing was written: the command ends as SIGPIPE ends
+// the standard tools.
 TEST_F(CliFileTest, AReportLostAfterAChangeExitsFour) {
   const std::vector<PlayerRecord> recs{makeRecord(0, 4), makeRecord(1, 4)};
   struct Case {
@@ -183,14 +185,45 @@ TEST_F(CliFileTest, AReportLostAfterAChangeExitsFour) {
       auto args = c.args;
       for (auto& a : args) a = a == "@" ? path : a == "@csv" ? csv : a;
       auto r = runCliProgram(args, {output});
+      EXPECT_EQ(readFile(path) != bytes, c.changes);
+      if (output == ProgramSetup::Output::ClosedPipe && !c.changes) {
+        EXPECT_EQ(r.signal, SIGPIPE);
+        EXPECT_EQ(r.err, "");
+        continue;
+      }
       EXPECT_EQ(r.signal, 0) << "killed by signal " << r.signal;
       EXPECT_EQ(r.status, c.status) << r.err;
       expectOneErrorLine(r);
       if (c.status == 4) {
         EXPECT_NE(r.err.find(path + ": the change was written but its report could not be"), std::string::npos) << r.err;
       }
-      EXPECT_EQ(readFile(path) != bytes, c.changes);
     }
+  }
+}
+
+// tavrolin-cli export a.lge | head -1: every command that writes nothing into the league.
+TEST_F(CliFileTest, AReaderThatGoesAwayEndsALookingCommandAsSigpipeDoes) {
+  const auto path = league("player01.lge", {makeRecord(0, 4), makeRecord(1, 4)});
+  ASSERT_EQ(runCli(setSpeed(path, "61")).status, 0);  // a change for history and undo to show
+  const auto changed = readFile(path);
+  const auto csv = text("a.csv", "record,SPEED\r\n1,70\r\n");
+  const std::vector<std::vector<std::string>> commands{
+      {"info", path},
+      {"show", path},
+      {"rank", path, "--position", "QB", "--rating", "SPEED"},
+      {"stats", path, "--position", "QB", "--rating", "SPEED", "--format", "json"},
+      {"export", path},
+      {"diff", path, path},
+      {"history", path},
+      {"import", path, csv, "--dry-run"},
+      {"undo", path, "--dry-run"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    auto r = runCliProgram(args, {ProgramSetup::Output::ClosedPipe});
+    EXPECT_EQ(r.signal, SIGPIPE) << "exit " << r.status << ": " << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(path), changed);
   }
 }
 

@@ -55,7 +55,7 @@ TEST_F(CliFileTest, RankStatsAndSetTakeARatingByAnyOfItsNames) {
     ASSERT_EQ(r.status, 0) << r.err;
     Json j = parseJson(r.out);
     EXPECT_EQ(j.at("rating"), c.name);
-    EXPECT_EQ(j.at("entries").at(0).at("rating"), stored);
+    EXPECT_EQ(j.at("entries").at(0).at("ratings").at(c.name), stored);
 
     r = runCliProgram({"stats", path, "--position", c.position, "--rating", c.typed, "--format", "json"});
     ASSERT_EQ(r.status, 0) << r.err;

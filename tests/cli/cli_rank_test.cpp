@@ -35,7 +35,7 @@ Ranked rankJson(const std::vector<std::string>& args) {
               j.at("count").get<std::int64_t>()};
   for (const auto& e : j.at("entries")) {
     out.labels.push_back(e.at("label").get<std::string>());
-    out.ratings.push_back(e.at("rating").get<std::int64_t>());
+    out.ratings.push_back(e.at("ratings").at(j.at("rating").get<std::string>()).get<std::int64_t>());
   }
   return out;
 }
@@ -104,11 +104,12 @@ TEST_F(CliFileTest, RankKeepsTheMatchingRankablePlayers) {
       for (std::size_t k = 0; k < j.at("entries").size(); ++k) {
         const Json& e = j.at("entries").at(k);
         EXPECT_EQ(e.at("rank"), static_cast<std::int64_t>(k + 1));
-        EXPECT_EQ(e.at("rating"), sorted[k]);
+        const Json& rating = e.at("ratings").at(j.at("rating").get<std::string>());
+        EXPECT_EQ(rating, sorted[k]);
         const auto& rec = recs[e.at("record").get<std::size_t>()];
         EXPECT_EQ(e.at("number"), e.at("record"));
         EXPECT_EQ(e.at("label").get<std::string>().rfind(std::to_string(k + 1) + ".", 0), 0u);
-        EXPECT_EQ(rec.bytes()[48 + slot], e.at("rating"));
+        EXPECT_EQ(rec.bytes()[48 + slot], rating);
         listed.insert(e.at("record").get<std::int64_t>());
       }
       EXPECT_EQ(listed, records);

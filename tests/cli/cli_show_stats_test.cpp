@@ -27,9 +27,9 @@ std::vector<std::int64_t> recordsOf(const Json& shown) {
 class CliShowTest : public CliFileTest {
  protected:
   void SetUp() override {
-    // Stored as Windows-1252: É C9 (é E9), Š 8A (š 9A), Ÿ 9F (ÿ FF).
+    // Stored as Windows-1252: É C9 (é E9), Š 8A (š 9A), Ÿ 9F (ÿ FF), Ñ D1.
     recs = {makeRecord(0, 4, "JOS\u00C9", "BROWN"), makeRecord(1, 9, "STA\u0160A", "M\u00DCLLER"),
-            makeRecord(2, 0, "JOSE", "O'BRIEN"), makeRecord(3, 4, "PIERRE", "\u0178VES"), makeRecord(4, 0, "NO", "POSITION")};
+            makeRecord(2, 0, "JOSE", "O'BRIEN"), makeRecord(3, 4, "PIERRE", "\u0178VES"), makeRecord(4, 0, "ANA", "MU\u00D1OZ")};
     fixtures::setPosition(recs[4], 17);
     fixtures::setRankable(recs[2], 0);
     fixtures::setStatus(recs[3], 3);
@@ -39,8 +39,9 @@ class CliShowTest : public CliFileTest {
     std::vector<std::string> args{"show", path, "--format", "json"};
     args.insert(args.end(), extra.begin(), extra.end());
     auto r = runCli(args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return parseJson(r.out);
+    Json j = parseJson(r.out);
+    EXPECT_EQ(r.status, j.at("players").empty() ? 1 : 0) << r.err;  // as grep
+    return j;
   }
 
   std::vector<PlayerRecord> recs;
@@ -57,6 +58,7 @@ TEST_F(CliShowTest, FindsPlayersByNameRecordAndPosition) {
       {{"--name", "josé"}, {0}},  // é and É are one letter in either case
       {{"--name", "jos"}, {0, 2}},
       {{"--name", "JOSE"}, {0, 2}},  // a plain letter finds its accented forms too
+      {{"--name", "munoz"}, {4}},
       {{"--name", "sta\u0161a"}, {1}},  // š: a letter the code page keeps at 9A, its capital at 8A
       {{"--name", "m\u00FCller"}, {1}},
       {{"--name", "\u00FFves"}, {3}},
@@ -77,16 +79,21 @@ TEST_F(CliShowTest, GivesEachPlayerWithTheRatingsOfHisPosition) {
   const Json j = show({"--name", "PIERRE"});
   ASSERT_EQ(j.at("players").size(), 1u);
   const Json& p = j.at("players").at(0);
-  EXPECT_EQ(keys(p), (std::vector<std::string>{"record", "number", "name", "status", "position", "rankable", "ratings"}));
+  EXPECT_EQ(keys(p), (std::vector<std::string>{"record", "number", "name1", "name2", "name", "position", "position_code",
+                                                "status", "category", "rankable", "ratings"}));
   EXPECT_EQ(p.at("name"), "PIERRE \u0178VES");
+  EXPECT_EQ(p.at("name2"), "\u0178VES");
   EXPECT_EQ(p.at("status"), 3);
+  EXPECT_EQ(p.at("category"), "Free Agent");
   EXPECT_EQ(p.at("position"), "QUARTERBACK");
+  EXPECT_EQ(p.at("position_code"), 4);
   EXPECT_EQ(p.at("rankable"), true);
   EXPECT_EQ(keys(p.at("ratings")).back(), "ROLL LEFT");
   EXPECT_EQ(p.at("ratings").at("SPEED"), 50);
   EXPECT_EQ(show({"--record", "2"}).at("players").at(0).at("rankable"), false);
   const Json stray = show({"--record", "4"}).at("players").at(0);
   EXPECT_TRUE(stray.at("position").is_null());
+  EXPECT_EQ(stray.at("position_code"), 17);
   EXPECT_EQ(keys(stray.at("ratings")).at(16), "SLOT16");
 
   // A CSV names slots 16..19 by the group's names when every row shares them.
@@ -102,6 +109,42 @@ TEST_F(CliShowTest, GivesEachPlayerWithTheRatingsOfHisPosition) {
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "record 1: STA\u0160A M\u00DCLLER, KICKER, number 1, status 0 (On Team), rankable");
   EXPECT_NE(r.out.find("\n  LENGTH            50   ACCURACY          50   HEIGHT            50   ONSIDE            50\n"),
             std::string::npos) << r.out;
+}
+
+// A script tells a player found from none by the status, as with grep; the output stays
+// what the format promises.
+TEST_F(CliShowTest, FindingNoPlayerExitsOneAndSaysSo) {
+  for (const std::string format : {"table", "csv", "json"}) {
+    SCOPED_TRACE(format);
+    auto r = runCliProgram({"show", path, "--name", "nobody", "--format", format});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tavrolin-cli: " + path + ": no player matches\n");
+    if (format == "table") {
+      EXPECT_EQ(r.out, "");
+    } else if (format == "csv") {
+      EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;  // the header
+    } else {
+      EXPECT_EQ(parseJson(r.out), parseJson(R"({"players": []})"));
+    }
+  }
+  EXPECT_EQ(runCliProgram({"show", path, "--name", "pierre"}).status, 0);
+}
+
+// show, export and rank give a player alike, so that one script reads them all.
+TEST_F(CliShowTest, EveryCommandGivesAPlayerInOneJsonShape) {
+  const Json shown = show({"--record", "0"}).at("players").at(0);
+  auto r = runCli({"export", path, "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(parseJson(r.out).at(0), shown);
+  r = runCli({"rank", path, "--position", "QB", "--rating", "SPEED", "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Json ranked = parseJson(r.out).at("entries").at(0);
+  EXPECT_EQ(keys(ranked).at(0), "rank");
+  EXPECT_EQ(ranked.at("rank"), 1);
+  EXPECT_EQ(ranked.at("label"), "1.JOS\u00C9 BROWN");
+  ranked.erase("rank");
+  ranked.erase("label");
+  EXPECT_EQ(ranked, shown);
 }
 
 TEST_F(CliShowTest, RefusesWhatCannotMatch) {

@@ -25,7 +25,7 @@ std::vector<std::string> splitLines(const std::string& text, const std::string& 
 TEST_F(CliFileTest, InfoCountsPositionsAndListsProblems) {
   std::vector<PlayerRecord> recs{makeRecord(0, 4), makeRecord(1, 4), makeRecord(2, 16), makeRecord(3, 0),
                                  makeRecord(4, 9), makeRecord(5, 9), makeRecord(6, 9)};
-  fixtures::setPosition(recs[3], 17);
+  fixtures::setPosition(recs[3], -128);  // byte 0x80: shown unsigned, as every byte field
   fixtures::setNumber(recs[4], 40);
   fixtures::setStatus(recs[5], 5);
   fixtures::setRatingRaw(recs[6], 3, 0);
@@ -44,9 +44,9 @@ TEST_F(CliFileTest, InfoCountsPositionsAndListsProblems) {
   EXPECT_EQ(j.at("positions").at("QUARTERBACK"), 2);
   EXPECT_EQ(j.at("positions").at("KICKER"), 3);
   EXPECT_EQ(j.at("positions").at("FREE SAFETY"), 1);
-  EXPECT_EQ(j.at("positions").at("CENTER"), 0);  // record 3 holds 17, no position
+  EXPECT_EQ(j.at("positions").at("CENTER"), 0);  // record 3 holds no position
   EXPECT_EQ(j.at("problems"), Json::parse(R"([
-      {"kind": "position", "record": 3, "details": {"position": 17}},
+      {"kind": "position", "record": 3, "details": {"position": 128}},
       {"kind": "number", "record": 4, "details": {"number": 40}},
       {"kind": "status", "record": 5, "details": {"status": 5}},
       {"kind": "ratings_out_of_range", "record": null, "details": {"slot": 3, "rating": "INJURY", "count": 2}},
@@ -58,6 +58,7 @@ TEST_F(CliFileTest, InfoCountsPositionsAndListsProblems) {
   EXPECT_NE(r.out.find("records:        7\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("KICKER            9        3\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  record 5: status 5 is outside 0..4\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  record 3: position byte 128 is outside 0..16\n"), std::string::npos) << r.out;
 }
 
 // ---- export -----------------------------------------------------------------------------
@@ -91,7 +92,7 @@ TEST_F(CliFileTest, ExportCsvQuotesWhereNeededAndDecodesWindows1252) {
   sixties[19] = 255;
   EXPECT_EQ(lines[1], "0,0,0,JOS\u00C9\u20AC,\"SMITH, JR\",1,4,QUARTERBACK" + ratings(fifties));
   EXPECT_EQ(lines[2], "1,1,3,\"O\"\"NEIL\",\" LEE\",0,2,TACKLE" + ratings(sixties));
-  EXPECT_EQ(lines[3], "2,2,0,JOHN,SMITH,1,-1," + ratings(fifties));
+  EXPECT_EQ(lines[3], "2,2,0,JOHN,SMITH,1,255," + ratings(fifties));  // a byte, as every byte field
 }
 
 TEST_F(CliFileTest, ExportJsonNamesTheGroupSlots) {
@@ -105,8 +106,6 @@ TEST_F(CliFileTest, ExportJsonNamesTheGroupSlots) {
   ASSERT_EQ(r.status, 0) << r.err;
   const Json j = parseJson(r.out);
   ASSERT_EQ(j.size(), 4u);
-  EXPECT_EQ(keys(j.at(0)), (std::vector<std::string>{"record", "number", "status", "name1", "name2", "rankable",
-                                                     "position", "position_name", "ratings"}));
   EXPECT_EQ(j.at(0).at("name1"), "JOS\u00C9\u2019");
   EXPECT_EQ(j.at(0).at("name2"), "A\"B\\\t\x01");  // the reader refuses raw control characters
   auto tail = [&](std::size_t i) {
@@ -120,8 +119,8 @@ TEST_F(CliFileTest, ExportJsonNamesTheGroupSlots) {
   EXPECT_EQ(tail(2), (std::vector<std::string>{"SLOT16", "SLOT17", "SLOT18", "SLOT19"}));
   EXPECT_EQ(tail(3), (std::vector<std::string>{"LENGTH", "ACCURACY", "HEIGHT", "ONSIDE"}));
   EXPECT_EQ(j.at(3).at("ratings").at("HEIGHT"), 50);
-  EXPECT_EQ(j.at(2).at("position"), 17);
-  EXPECT_EQ(j.at(2).at("position_name"), "");
+  EXPECT_EQ(j.at(2).at("position"), nullptr);
+  EXPECT_EQ(j.at(2).at("position_code"), 17);
 }
 
 // ---- import -----------------------------------------------------------------------------

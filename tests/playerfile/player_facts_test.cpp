@@ -109,7 +109,7 @@ TEST(PlayerFacts, WhatTheFrontEndsShowOfARecord) {
   fixtures::setPosition(r, -1);
   fixtures::setStatus(r, 9);
   const PlayerFacts stray = playerFacts(r, 12);
-  EXPECT_EQ(stray.positionCode, -1);
+  EXPECT_EQ(stray.positionCode, 255);
   EXPECT_EQ(stray.positionName, "");
   EXPECT_EQ(stray.category, std::nullopt);
   EXPECT_EQ(stray.ratings[18].name, "SLOT18");
