@@ -8,8 +8,9 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libx11-dev
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxml2-utils
   fonts-dejavu-core
-  # The tests check what is installed as a desktop and a packager would.
-  desktop-file-utils appstream shared-mime-info man-db bash-completion
+  # The tests check what is installed as a desktop and a packager would, and run the
+  # completions in each shell.
+  desktop-file-utils appstream shared-mime-info man-db bash-completion zsh fish
 )
 # A Debian package: dpkg-shlibdeps finds its dependencies, CPack needs file to find the
 # programs, and the install checks run lintian on it.

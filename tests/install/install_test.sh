@@ -19,6 +19,9 @@ bin/tavrolin-cli
 bin/tavrolin-sample-league
 share/applications/$id.desktop
 share/bash-completion/completions/tavrolin-cli
+share/bash-completion/completions/tavrolin-sample-league
+share/fish/vendor_completions.d/tavrolin-cli.fish
+share/fish/vendor_completions.d/tavrolin-sample-league.fish
 share/doc/tavrolin/changelog.gz
 share/doc/tavrolin/copyright
 share/icons/hicolor/16x16/apps/$id.png
@@ -35,6 +38,8 @@ share/man/man1/tavrolin-sample-league.1.gz
 share/man/man1/tavrolin.1.gz
 share/metainfo/$id.metainfo.xml
 share/mime/packages/$id.xml
+share/zsh/vendor-completions/_tavrolin-cli
+share/zsh/vendor-completions/_tavrolin-sample-league
 EOF_FILES
 )
 installed=$(cd "$usr" && find . -type f -o -type l | sed 's|^\./||' | sort)
