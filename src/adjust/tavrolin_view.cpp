@@ -294,8 +294,9 @@ void CTavrolinView::OnMakeChanges() {
   }
   PlayerFile& file = m_pDoc->GetPlayerFile();
   if (ui::refuseReadOnly(this, file)) return;
-  const std::int64_t edited = RunAdjustmentPass(file, m_positionFlags, *this,
-                                                ui::recordChange(file, PassAction(kMakeChangesKind, m_positionFlags, *this)));
+  const std::int64_t edited =
+      RunAdjustmentPass(file, m_positionFlags, *this, ui::recordChange(file, PassAction(kMakeChangesKind, m_positionFlags, *this)))
+          .edited;
   CPlayersEditedDlg dialog(window());
   dialog.m_playersEdited = edited;
   ui::prompter().exec(dialog);

@@ -4,16 +4,16 @@
 
 namespace tav::cli {
 
-BeforeWrite recordChange(const ParsedArgs& args, const std::string& path, ChangeAction action) {
+ChangeRecorder recordChange(const ParsedArgs& args, const std::string& path, ChangeAction action) {
   if ((args.accepts(kDryRun) && args.flag(kDryRun)) || args.flag(kNoHistory)) return {};
-  return [record = recordInHistory(path, kSourceCli, std::move(action))](const ChangeList& changes) {
+  return {.beforeWrite = [record = recordInHistory(path, kSourceCli, std::move(action)).beforeWrite](const ChangeList& changes) {
     try {
       record(changes);
     } catch (const HistoryError& e) {
       fileError(std::string("nothing was written: the change history cannot be kept (") + e.what() +
                 "); --no-history writes without it");
     }
-  };
+  }};
 }
 
 void forEachNamed(LeagueReader& league, const std::vector<RatingChange>& changes, const NamedSink& f) {

@@ -16,7 +16,7 @@ namespace tav::cli {
 // What a writing command hands its changes to before its first write: they are recorded as
 // `action` in the league's history. Nothing with --dry-run or --no-history. When the history
 // cannot be kept, the command fails (exit 1) with nothing written.
-BeforeWrite recordChange(const ParsedArgs& args, const std::string& path, ChangeAction action);
+ChangeRecorder recordChange(const ParsedArgs& args, const std::string& path, ChangeAction action);
 
 // One rating of a change beside its record as the league holds it now; `record` is null
 // when the league no longer holds it.

@@ -1,7 +1,6 @@
 // adjust: the "Make Changes" pass of the adjustment form, run from a script.
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
 #include "adjust/core/adjustment.h"
 #include "cli/change_history.h"
@@ -53,59 +52,6 @@ PositionFlags readPositions(const std::string& list) {
   return ComputePositionFlags(checks);
 }
 
-// Stands in for the player file in the adjustment pass: passes reads and rewrites on to the
-// file, or in a dry run reads the league and writes nothing. Keeps each rewritten record as
-// read and as rewritten for the report, and notes where the pass found the file ending early.
-class RecordingFile {
- public:
-  explicit RecordingFile(PlayerFile& file) : file_(&file) {}
-  explicit RecordingFile(LeagueReader& league) : league_(&league) {}
-
-  bool isOpen() const { return true; }
-  std::uint32_t recordCount() {
-    count_ = file_ ? file_->recordCount()
-                   : static_cast<std::uint32_t>(std::min<std::uint64_t>(league_->recordCount(), UINT32_MAX));
-    return count_;
-  }
-  void rewind() {
-    if (file_) file_->rewind();
-    else league_->rewind();
-    next_ = 0;
-  }
-  std::size_t readNext(PlayerRecord& record) {
-    const std::size_t got = file_ ? file_->readNext(record) : league_->readNext(record);
-    if (got < kRecordSize) notReached = count_ - next_;
-    last_ = record;
-    ++next_;
-    return got;
-  }
-  void rewriteLast(const PlayerRecord& record) {
-    if (file_) {
-      file_->rewriteLast(record);
-      wrote = true;
-    }
-    if (record == last_ || !reportLost.empty()) return;
-    // The pass goes on without its report rather than stop half done.
-    try {
-      edits.push({next_ - 1, last_, record});
-    } catch (const FileError& e) {
-      reportLost = e.what();
-    }
-  }
-
-  Edits edits;
-  std::uint32_t notReached = 0;  // records counted but not read: the file was shortened
-  bool wrote = false;
-  std::string reportLost;  // why the report could not be kept
-
- private:
-  PlayerFile* file_ = nullptr;
-  LeagueReader* league_ = nullptr;
-  std::uint32_t count_ = 0;
-  std::size_t next_ = 0;
-  PlayerRecord last_;
-};
-
 }  // namespace
 
 Outcome runAdjust(const ParsedArgs& args, std::ostream& out) {
@@ -116,39 +62,50 @@ Outcome runAdjust(const ParsedArgs& args, std::ostream& out) {
   const Amounts amounts = readAmounts(args);
   checkMayWrite(path, args.flag(kYes) || dryRun);
 
-  std::optional<LeagueReader> league;
-  PlayerFile file;
-  std::optional<PlayerFile::WriteLock> lock;
+  // The players changed, kept for the report; the pass goes on without its report rather
+  // than stop half done.
+  Edits edits;
+  bool changed = false;
+  std::string reportLost;
+  const PassRecordSink keep = [&](std::uint32_t index, const PlayerRecord& before, const PlayerRecord& after) {
+    changed = true;
+    if (!reportLost.empty()) return;
+    try {
+      edits.push({index, before, after});
+    } catch (const FileError& e) {
+      reportLost = e.what();
+    }
+  };
+  PassResult pass;
   if (dryRun) {
-    league.emplace(path);
+    LeagueReader league(path);
+    pass = PlanAdjustmentPass(league, flags, amounts, keep);
   } else {
+    PlayerFile file;
     openForWriting(file, path);
-    lock.emplace(file);
+    pass = RunAdjustmentPass(file, flags, amounts, recordChange(args, path, PassAction(kAdjustKind, flags, amounts)), keep);
+    file.close();  // reports a failure to close
   }
-  RecordingFile recorder = dryRun ? RecordingFile(*league) : RecordingFile(file);
-  const std::int64_t edited =
-      RunAdjustmentPassOver(recorder, flags, amounts, recordChange(args, path, PassAction(kAdjustKind, flags, amounts)));
-  if (!dryRun) file.close();  // reports a failure to close
-  if (!recorder.reportLost.empty()) {
-    if (recorder.wrote) throw CliError(kExitReportLost, path + ": " + kReportLostText + ": " + recorder.reportLost);
-    fileError(recorder.reportLost);
+  const bool wrote = !dryRun && changed;
+  if (!reportLost.empty()) {
+    if (wrote) throw CliError(kExitReportLost, path + ": " + kReportLostText + ": " + reportLost);
+    fileError(reportLost);
   }
 
   if (format == "json") {
     JsonWriter json(out);
     json.beginObject();
-    json.key("players_edited").value(edited);
+    json.key("players_edited").value(pass.edited);
     json.key("changes");
-    writeChangesJson(json, recorder.edits);
+    writeChangesJson(json, edits);
     json.endObject();
   } else {
-    printRatingChanges(out, recorder.edits, dryRun);
-    out << edited << (edited == 1 ? " player " : " players ") << (dryRun ? "would be edited\n" : "edited\n");
+    printRatingChanges(out, edits, dryRun);
+    out << pass.edited << (pass.edited == 1 ? " player " : " players ") << (dryRun ? "would be edited\n" : "edited\n");
   }
   // The players before the end were edited and stay so; the rest were never reached.
-  if (recorder.notReached > 0)
-    fileError(path + ": " + kShortenedText + ": " + notReachedText(recorder.notReached));
-  return {recorder.wrote};
+  if (pass.notReached > 0) fileError(path + ": " + kShortenedText + ": " + notReachedText(pass.notReached));
+  return {wrote};
 }
 
 namespace {

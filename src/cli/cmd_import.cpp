@@ -111,14 +111,18 @@ Outcome runImport(const ParsedArgs& args, std::ostream& out) {
   const bool dryRun = args.flag(kDryRun);
   checkMayWrite(path, args.flag(kYes) || dryRun);
   PlayerFile file;
-  if (!dryRun) openForWriting(file, path);
-  LeagueReader league(path);
+  std::optional<LeagueReader> reader;
+  if (dryRun)
+    reader.emplace(path);
+  else
+    openForWriting(file, path);
   // Read before the lock is taken: a pipe may keep it waiting.
   const std::string text = readCsv(csvPath);
-  // Held from the first read of the league's records to the last write, so that no other
-  // writer changes a record between its check and its writing.
-  std::optional<PlayerFile::WriteLock> lock;
-  if (!dryRun) lock.emplace(file);
+  // From the first read of the league's records to the last write, so that no other writer
+  // changes a record between its check and its writing.
+  std::optional<ChangeWriter> writer;
+  if (!dryRun) writer.emplace(file, recordChange(args, path, ChangeAction(kImportKind)));
+  LeagueReader& league = dryRun ? *reader : writer->league();
   CsvReader csv(text, csvName);
   CsvRow header;
   if (!csv.next(header)) usageError(csvName + ": no header row");
@@ -166,7 +170,9 @@ Outcome runImport(const ParsedArgs& args, std::ostream& out) {
     if (pair.after != pair.before) edits.push(pair);
   }
   if (!dryRun) {
-    writeRatingChanges(file, edits, recordChange(args, path, ChangeAction(kImportKind)));
+    edits.forEach([&](const RecordPair& p) { writer->plan(static_cast<std::uint32_t>(p.record), p.before, p.after); });
+    writer->write();
+    writer.reset();
     file.close();  // reports a failure to close
   }
   if (format == "json") {

@@ -33,7 +33,6 @@ Outcome runSet(const ParsedArgs& args, std::ostream& out) {
   if (held != oldValue)
     WriteRating(file, static_cast<std::uint32_t>(index), slot, static_cast<unsigned>(value),
                 recordChange(args, path, ChangeAction(kSetKind)));
-  file.rewind();
   file.close();  // reports a failure to close
   const bool changed = held != oldValue;
   const RatingChange change{static_cast<std::uint32_t>(index), static_cast<std::uint8_t>(slot),

@@ -13,22 +13,6 @@ void forEachChange(const Edits& edits, const ChangeSink& f) {
   edits.forEach([&](const RecordPair& p) { forEachRatingChange(p, [&](const RatingChange& c) { f(c, p.before); }); });
 }
 
-void writeRatingChanges(PlayerFile& file, const Edits& edits, const BeforeWrite& beforeWrite) {
-  if (beforeWrite) {
-    ChangeList changes;
-    edits.forEach([&](const RecordPair& p) { changes.addRecord(static_cast<std::uint32_t>(p.record), p.before, p.after); });
-    if (!changes.empty()) beforeWrite(changes);
-  }
-  edits.forEach([&](const RecordPair& p) {
-    PlayerRecord buffer;
-    file.seekRecord(static_cast<std::int64_t>(p.record));
-    file.readNext(buffer);
-    forEachRatingChange(p, [&](const RatingChange& c) { buffer.setRating(c.slot, c.newValue); });
-    file.rewriteLast(buffer);
-  });
-  file.rewind();
-}
-
 std::vector<std::string> changeHeader() { return {"record", "name", "position", "rating", "old", "new"}; }
 
 std::vector<std::string> changeCells(const RatingChange& c, const PlayerRecord* r) {

@@ -1,6 +1,5 @@
 #pragma once
-// The records that import and adjust change, kept for their report, and the report itself;
-// import's writing of them through the file layer.
+// The records that import and adjust change, kept for their report, and the report itself.
 
 #include <functional>
 #include <ostream>
@@ -28,11 +27,6 @@ using Edits = Spool<RecordPair>;
 // Hands f every rating change of the edits in order, with the record as it was.
 using ChangeSink = std::function<void(const RatingChange&, const PlayerRecord&)>;
 void forEachChange(const Edits& edits, const ChangeSink& f);
-
-// Writes each edited record's changed ratings over the record as the file holds it now,
-// changing only those bytes, after handing them to `beforeWrite`. `file` is open for
-// writing, under its write lock.
-void writeRatingChanges(PlayerFile& file, const Edits& edits, const BeforeWrite& beforeWrite);
 
 // One changed rating as every command shows it, beside its record (null when the league no
 // longer holds it): the columns of a table or a CSV, and the members of a JSON object

@@ -480,10 +480,10 @@ std::int64_t ChangeHistory::append(const std::string& source, const ChangeAction
   return id;
 }
 
-BeforeWrite recordInHistory(std::string leaguePath, std::string source, ChangeAction action,
-                            std::function<void(const HistoryError&)> notRecorded) {
-  return [leaguePath = std::move(leaguePath), source = std::move(source), action = std::move(action),
-          notRecorded = std::move(notRecorded)](const ChangeList& list) {
+ChangeRecorder recordInHistory(std::string leaguePath, std::string source, ChangeAction action,
+                               std::function<void(const HistoryError&)> notRecorded) {
+  return {.beforeWrite = [leaguePath = std::move(leaguePath), source = std::move(source), action = std::move(action),
+           notRecorded = std::move(notRecorded)](const ChangeList& list) {
     if (list.empty()) return;
     try {
       if (!list.complete()) throw tooLarge(list.count());
@@ -492,7 +492,7 @@ BeforeWrite recordInHistory(std::string leaguePath, std::string source, ChangeAc
       if (!notRecorded) throw;
       notRecorded(e);
     }
-  };
+  }};
 }
 
 }  // namespace tav

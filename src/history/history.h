@@ -36,7 +36,7 @@
 #include <utility>
 #include <vector>
 
-#include "playerfile/rating_change.h"
+#include "playerfile/change_writer.h"
 
 namespace tav {
 
@@ -119,11 +119,11 @@ class ChangeHistory {
   std::filesystem::path path_;
 };
 
-// A BeforeWrite that records the changes as `action` in the history of the league at
-// `leaguePath` before the first write. A change that changes no rating is not recorded.
-// When the history cannot take it, the HistoryError stops the write, unless `notRecorded`
-// is given: then the change is made all the same and `notRecorded` hears why.
-BeforeWrite recordInHistory(std::string leaguePath, std::string source, ChangeAction action,
+// A recorder that records the changes as `action` in the history of the league at
+// `leaguePath` before the first write. When the history cannot take them, the HistoryError
+// stops the write, unless `notRecorded` is given: then the change is made all the same and
+// `notRecorded` hears why.
+ChangeRecorder recordInHistory(std::string leaguePath, std::string source, ChangeAction action,
                             std::function<void(const HistoryError&)> notRecorded = {});
 
 }  // namespace tav

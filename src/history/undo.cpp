@@ -44,23 +44,25 @@ void byRecord(const std::vector<RatingChange>& changes, Each each) {
 
 UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<std::int64_t> id, bool dryRun,
                       const std::string& source) {
-  struct RewindAtEnd {
-    PlayerFile& file;
-    ~RewindAtEnd() {
-      if (file.isOpen()) file.rewind();
-    }
-  } rewindAtEnd{file};
-  std::optional<PlayerFile::WriteLock> lock;
-  if (!dryRun) lock.emplace(file);  // from the first read to the last write
+  ChangeAction action(kUndoKind);
+  UndoResult result;
+  // The undo is recorded under the lock, just before its first write.
+  ChangeRecorder recorder{.beforeWrite = [&](const ChangeList& writes) { result.undoId = history.append(source, action, writes.changes()); }};
+  std::optional<ChangeWriter> writer;
+  std::optional<LeagueReader> reader;
+  if (dryRun)
+    reader.emplace(file);
+  else
+    writer.emplace(file, recorder);  // from the first read to the last write
+  LeagueReader& league = dryRun ? *reader : writer->league();
 
   const std::vector<HistoryEntry> entries = history.read();
-  UndoResult result;
   result.target = chooseTarget(entries, id, history.league());
+  action.undoes = result.target.id;
 
-  const std::uint32_t count = file.recordCount();
   PlayerRecord record;
   byRecord(result.target.changes, [&](std::uint32_t index, auto first, auto last) {
-    const bool present = index < count && (file.seekRecord(index), file.readNext(record) == kRecordSize);
+    const bool present = league.readAt(index, record);
     for (auto c = first; c != last; ++c) {
       if (!present) {
         result.conflicts.push_back({*c, std::nullopt});
@@ -75,21 +77,8 @@ UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<st
   });
   if (!result.conflicts.empty() || dryRun) return result;
 
-  ChangeAction action(kUndoKind);
-  action.undoes = result.target.id;
-  result.undoId = history.append(source, action, result.writes);  // before the first write
-
-  byRecord(result.writes, [&](std::uint32_t index, auto first, auto last) {
-    file.seekRecord(index);
-    file.readNext(record);
-    for (auto w = first; w != last; ++w) {
-      if (record.rating(w->slot) != w->oldValue)
-        throw FileError("record " + std::to_string(index) + " of " + file.path() +
-                        " was changed by another program while it was undone; it is left as it was");
-      record.restoreRating(w->slot, w->newValue);
-    }
-    file.rewriteLast(record);
-  });
+  for (const RatingChange& w : result.writes) writer->plan(w);
+  writer->write();
   return result;
 }
 

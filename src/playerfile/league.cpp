@@ -27,19 +27,20 @@ LeagueReader::LeagueReader(const std::string& path) : path_(path) {
   if (fd_ < 0) throw FileError(path + ": " + problem.describe("a player file"));
 }
 
+LeagueReader::LeagueReader(const PlayerFile& file) : fd_(file.fd_), owned_(false), path_(file.path_) {
+  file.requireOpen("read");
+  size_ = static_cast<std::uint64_t>(file.measure());
+}
+
 // Only read from: a failed close loses nothing that was asked of it.
-LeagueReader::~LeagueReader() { systemCalls().close(fd_); }
+LeagueReader::~LeagueReader() {
+  if (owned_) systemCalls().close(fd_);
+}
 
 std::size_t LeagueReader::readAtOffset(std::uint64_t offset, std::uint8_t* into, std::size_t count) {
-  std::size_t got = 0;
-  while (got < count) {
-    const ssize_t n = systemCalls().pread(fd_, into + got, count - got, static_cast<off_t>(offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw FileError(path_ + ": cannot read: " + std::strerror(errno));
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return got;
+  const ssize_t n = readFully(fd_, into, count, static_cast<off_t>(offset));
+  if (n < 0) throw FileError(path_ + ": cannot read: " + std::strerror(errno));
+  return static_cast<std::size_t>(n);
 }
 
 std::size_t LeagueReader::readNext(PlayerRecord& buffer) {

@@ -10,6 +10,8 @@
 
 namespace tav {
 
+class PlayerFile;
+
 // How a reader says that another program shortened the league while it was read.
 inline constexpr const char* kShortenedText = "the file was shortened while it was read";
 std::string notReachedText(std::uint64_t records);  // "3 records were not reached"
@@ -20,6 +22,9 @@ class LeagueReader {
   // regular file is refused, since a device or a pipe could be read without end, and a
   // FIFO is refused without waiting for a writer. Throws FileError saying why.
   explicit LeagueReader(const std::string& path);
+  // Reads an open player file through its own opening, leaving its position alone: what is
+  // read is what that file's writes go to, whatever its path names by now.
+  explicit LeagueReader(const PlayerFile& file);
   ~LeagueReader();
   LeagueReader(const LeagueReader&) = delete;
   LeagueReader& operator=(const LeagueReader&) = delete;
@@ -48,6 +53,7 @@ class LeagueReader {
   std::size_t readAtOffset(std::uint64_t offset, std::uint8_t* into, std::size_t count);
 
   int fd_ = -1;
+  bool owned_ = true;  // closed with the reader
   std::string path_;
   std::uint64_t size_ = 0;
   std::uint64_t index_ = 0;

@@ -53,7 +53,6 @@ void PlayerFile::close() {
   pos_ = 0;
   lastWholeRead_.reset();
   writeLocks_ = 0;
-  reservedTo_ = 0;
   // The descriptor is gone whatever close says, so it is never closed twice.
   if (systemCalls().close(fd) != 0) throw FileError("cannot close " + path + ": " + std::strerror(errno));
 }
@@ -97,17 +96,12 @@ void PlayerFile::seekRecord(std::int64_t index) {
 std::size_t PlayerFile::readNext(PlayerRecord& buffer) {
   requireOpen("read");
   std::array<std::uint8_t, kRecordSize> in{};
-  std::size_t got = 0;
-  while (got < kRecordSize) {
-    ssize_t n = systemCalls().pread(fd_, in.data() + got, kRecordSize - got, pos_ + static_cast<std::int64_t>(got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      lastWholeRead_.reset();
-      fail("cannot read");
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+  const ssize_t n = readFully(fd_, in.data(), kRecordSize, pos_);
+  if (n < 0) {
+    lastWholeRead_.reset();
+    fail("cannot read");
   }
+  const auto got = static_cast<std::size_t>(n);
   std::memcpy(buffer.bytes_.data(), in.data(), got);
   if (got == kRecordSize) {
     lastWholeRead_ = pos_;
@@ -124,64 +118,65 @@ void PlayerFile::rewriteLast(const PlayerRecord& buffer) {
   if (readOnly_) throw FileError("refused to write " + path_ + ": it is open for reading only");
   if (!lastWholeRead_)
     throw FileError("refused to write " + path_ + ": the last read was not a whole record");
-  const std::int64_t at = *lastWholeRead_;
-  const std::int64_t end = at + static_cast<std::int64_t>(kRecordSize);
+  rewriteAt(*lastWholeRead_, buffer.bytes(), lastRecord_);
+}
+
+std::size_t PlayerFile::readRecords(std::uint32_t first, std::span<std::uint8_t> into) {
+  requireOpen("read");
+  const ssize_t n = readFully(fd_, into.data(), into.size(), static_cast<off_t>(first) * kRecordSize);
+  if (n < 0) fail("cannot read");
+  return static_cast<std::size_t>(n);
+}
+
+void PlayerFile::rewriteRecords(std::uint32_t first, std::span<const std::uint8_t> records,
+                                std::span<const std::uint8_t> asRead) {
+  requireOpen("write");
+  if (readOnly_) throw FileError("refused to write " + path_ + ": it is open for reading only");
+  if (records.empty() || records.size() % kRecordSize != 0 || asRead.size() != records.size())
+    throw FileError("refused to write " + path_ + ": not whole records as read");
+  rewriteAt(static_cast<std::int64_t>(first) * kRecordSize, records, asRead);
+}
+
+void PlayerFile::rewriteAt(std::int64_t at, std::span<const std::uint8_t> records, std::span<const std::uint8_t> asRead) {
+  const std::int64_t end = at + static_cast<std::int64_t>(records.size());
+  const bool one = records.size() == kRecordSize;
   WriteLock hold(*this);
 
   // Another program may have shortened the file since the read: never write past its end.
   const std::int64_t before = measure();
-  if (end > before) throw FileError("refused to write " + path_ + ": the record is no longer in the file");
-  reserve(before);
+  if (end > before)
+    throw FileError("refused to write " + path_ +
+                    (one ? ": the record is no longer in the file" : ": the records are no longer all in the file"));
+  reserve(at, records.size());
 
-  const std::size_t done = writeAt(at, buffer.bytes().data(), kRecordSize);
-  if (done < kRecordSize) {
+  const std::size_t done = writeFully(fd_, records.data(), records.size(), at);
+  if (done < records.size()) {
     const int err = errno;
     // Those blocks were just written, so putting the old bytes back needs no new space.
-    const bool restored = writeAt(at, lastRecord_.data(), done) == done;
+    const bool restored = writeFully(fd_, asRead.data(), done, at) == done;
     throw FileError("cannot write " + path_ + ": " + std::strerror(err) +
-                    (restored ? " (the record is left as it was)" : " (the record may be left half written)"));
+                    (restored ? one ? " (the record is left as it was)" : " (the records of that write are left as they were)"
+                              : one ? " (the record may be left half written)" : " (those records may be left half written)"));
   }
 
   const std::int64_t after = measure();
   if (after < before) {
     // Shortened between the two measurements. A write past the end would have left the file
-    // ending exactly with this record, so that much is cut off again; how far below the
-    // record the other program had cut cannot be seen any more.
+    // ending exactly where the write ends, so that much is cut off again, back to where the
+    // write began; how far below that the other program had cut cannot be seen any more.
     if (after == end && systemCalls().ftruncate(fd_, at) != 0)
-      throw FileError(path_ + ": another program shortened the league while it was written, and the record " +
+      throw FileError(path_ + ": another program shortened the league while it was written, and the records " +
                       "written past its end cannot be cut off: " + std::strerror(errno));
     throw FileError(path_ + ": another program shortened the league while it was written");
   }
 }
 
-std::size_t PlayerFile::writeAt(std::int64_t at, const std::uint8_t* bytes, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n =
-        systemCalls().pwrite(fd_, bytes + done, count - done, at + static_cast<std::int64_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
-}
-
-void PlayerFile::reserve(std::int64_t length) {
-  // Once for the whole file while the lock is held, so that no write runs out of space
-  // midway; again only when the file has grown since.
-  if (length <= reservedTo_) return;
-  while (systemCalls().fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, length) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EOPNOTSUPP || errno == ENOSYS) break;  // a write that fails midway is still undone
+void PlayerFile::reserve(std::int64_t at, std::size_t length) {
+  // Only the blocks this write needs, so that it cannot run out of space midway; a sparse
+  // league keeps its holes elsewhere.
+  if (restartOnSignal([&] { return systemCalls().fallocate(fd_, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(length)); }) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS)  // a write that fails midway is still undone
     fail("cannot reserve space for");
-  }
-  reservedTo_ = length;
 }
 
 void PlayerFile::lockForWriting() {
@@ -193,8 +188,7 @@ void PlayerFile::lockForWriting() {
     struct flock lock{};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;  // from byte 0, length 0: the whole file however long it grows
-    while (systemCalls().fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
-      if (errno == EINTR) continue;
+    if (restartOnSignal([&] { return systemCalls().fcntl(fd_, F_OFD_SETLK, &lock); }) != 0) {
       if (errno == EAGAIN || errno == EACCES)
         throw FileError(path_ + ": another program is writing the league; try again when it has finished");
       fail("cannot lock");
@@ -205,7 +199,6 @@ void PlayerFile::lockForWriting() {
 
 void PlayerFile::unlockForWriting() {
   if (writeLocks_ == 0 || --writeLocks_ > 0 || fd_ < 0) return;
-  reservedTo_ = 0;  // another program may change the file once the lock is gone
   struct flock lock{};
   lock.l_type = F_UNLCK;
   lock.l_whence = SEEK_SET;

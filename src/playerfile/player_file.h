@@ -4,9 +4,9 @@
 // created, never grown and never written anywhere but over a whole record just read.
 //
 // What a write guarantees:
-// - A record is written whole or not at all: the file's blocks are reserved before the
-//   first write (without changing its length), and a write that fails midway puts back
-//   the bytes it had already changed before the error is reported.
+// - A record is written whole or not at all: the blocks a write needs are reserved before
+//   it (without changing the file's length), and a write that fails midway puts back the
+//   bytes it had already changed before the error is reported.
 // - Every write happens under the league's write lock (see WriteLock), which keeps out
 //   every program that takes it too: another tavrolin-cli, the desktop program.
 // - The length is measured before and after each write. A file that another program
@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -76,6 +77,15 @@ class PlayerFile {
 
   std::int64_t tell() const { return pos_; }
 
+  // Reads whole records from record `first` on into `into` (a multiple of 160 bytes) without
+  // moving the position; returns the bytes read, fewer only where the file now ends.
+  std::size_t readRecords(std::uint32_t first, std::span<std::uint8_t> into);
+  // Writes `records` (whole records) over the records from `first` on in one write, as
+  // rewriteLast writes one: `asRead` holds what they held when they were just read, which a
+  // failed write puts back. Refused for records no longer wholly in the file.
+  void rewriteRecords(std::uint32_t first, std::span<const std::uint8_t> records,
+                      std::span<const std::uint8_t> asRead);
+
   // Holds the league's write lock from construction to destruction: an advisory lock on
   // the whole file, taken without waiting, so that a sequence of reads and writes runs
   // with no cooperating program writing in between. Locks nest: an inner one changes
@@ -96,8 +106,8 @@ class PlayerFile {
   void lockForWriting();
   void unlockForWriting();
   std::int64_t measure() const;
-  void reserve(std::int64_t length);
-  std::size_t writeAt(std::int64_t at, const std::uint8_t* bytes, std::size_t count);
+  void reserve(std::int64_t at, std::size_t length);
+  void rewriteAt(std::int64_t at, std::span<const std::uint8_t> records, std::span<const std::uint8_t> asRead);
   void requireOpen(const char* what) const;
   [[noreturn]] void fail(const std::string& what) const;
 
@@ -107,8 +117,9 @@ class PlayerFile {
   std::int64_t pos_ = 0;
   std::optional<std::int64_t> lastWholeRead_;  // offset of the record readNext just delivered
   std::array<std::uint8_t, kRecordSize> lastRecord_{};  // its bytes as read, to undo a failed write
-  int writeLocks_ = 0;             // WriteLocks held on this file
-  std::int64_t reservedTo_ = 0;    // bytes reserved while the lock is held
+  int writeLocks_ = 0;  // WriteLocks held on this file
+
+  friend class LeagueReader;  // reads through the same opening
 };
 
 }  // namespace tav

@@ -1,10 +1,12 @@
 #pragma once
-// The rating changes that a write sequence (an adjustment pass, a typed rating, an undo) is
-// about to make, handed before its first write to whoever must know of them first: the
-// change history keeps them so that every change can be undone.
+// A change planned before it is written: the ratings it changes, each with its record, slot,
+// old and new value. The pass, a typed rating, undo and import each plan one and hand it to
+// the one write sequence (change_writer.h), which gives it to the change history first.
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <span>
+#include <tuple>
 #include <vector>
 
 #include "playerfile/player_record.h"
@@ -19,6 +21,19 @@ struct RatingChange {
   bool operator==(const RatingChange&) const = default;
 };
 
+// File order: by record, then slot.
+inline bool inFileOrder(const RatingChange& a, const RatingChange& b) {
+  return std::tie(a.record, a.slot) < std::tie(b.record, b.slot);
+}
+
+// The records among changes in file order.
+inline std::size_t recordsIn(std::span<const RatingChange> changes) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < changes.size(); ++i)
+    if (i == 0 || changes[i].record != changes[i - 1].record) ++n;
+  return n;
+}
+
 // Hands f each rating that differs between a record as read and as it is to be written.
 template <class F>
 void forEachRatingChange(std::uint32_t index, const PlayerRecord& before, const PlayerRecord& after, F&& f) {
@@ -27,35 +42,40 @@ void forEachRatingChange(std::uint32_t index, const PlayerRecord& before, const 
       f(RatingChange{index, static_cast<std::uint8_t>(s), before.rating(s), after.rating(s)});
 }
 
-// Every rating of the largest league (32,767 players): more is never listed one by one.
+// Every rating of the largest league (32,767 players): more is never planned at once.
 inline constexpr std::size_t kMaxListedChanges = std::size_t{32767} * kRatingCount;
 
-// The changes of one write sequence in file order, then slot order. A file far larger than
-// any league could change more ratings than memory holds: past kMaxListedChanges only the
-// count goes on, and the list says it is not complete.
+// The changes of one write sequence, by record, then slot, once sorted. A file far larger than
+// any league can change more ratings than one list holds: such a change is planned and written
+// in parts, and every part but the last says that it is not complete.
 class ChangeList {
  public:
+  ChangeList() = default;
+  explicit ChangeList(std::vector<RatingChange> changes) : changes_(std::move(changes)) { sort(); }
+
   // The ratings that differ between a record as read and as it is to be written.
   void addRecord(std::uint32_t index, const PlayerRecord& before, const PlayerRecord& after) {
     forEachRatingChange(index, before, after, [this](const RatingChange& c) { add(c); });
   }
-  void add(const RatingChange& change) {
-    if (changes_.size() < kMaxListedChanges && complete()) changes_.push_back(change);
-    ++count_;
+  void add(const RatingChange& change) { changes_.push_back(change); }
+  // Puts the changes in file order, as writing needs them.
+  void sort() {
+    if (!std::is_sorted(changes_.begin(), changes_.end(), inFileOrder))
+      std::sort(changes_.begin(), changes_.end(), inFileOrder);
   }
 
   const std::vector<RatingChange>& changes() const { return changes_; }
-  std::uint64_t count() const { return count_; }
-  bool empty() const { return count_ == 0; }
-  bool complete() const { return count_ == changes_.size(); }
+  std::size_t count() const { return changes_.size(); }
+  bool empty() const { return changes_.empty(); }
+  // No room for another record's ratings: the rest of the change goes into a later part.
+  bool full() const { return changes_.size() + kRatingCount > kMaxListedChanges; }
+  // The whole change, or a part of one with more to follow.
+  bool complete() const { return complete_; }
+  void setIncomplete() { complete_ = false; }
 
  private:
   std::vector<RatingChange> changes_;
-  std::uint64_t count_ = 0;
+  bool complete_ = true;
 };
-
-// Hears of the changes after the sequence has read what it needs and before it writes
-// anything. Throwing stops the sequence with nothing written.
-using BeforeWrite = std::function<void(const ChangeList&)>;
 
 }  // namespace tav

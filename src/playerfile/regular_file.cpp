@@ -5,12 +5,48 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "playerfile/player_file.h"
 #include "playerfile/system_calls.h"
 
 namespace tav {
+
+ssize_t readFully(int fd, void* into, std::size_t count, off_t at) {
+  auto* bytes = static_cast<std::uint8_t*>(into);
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = restartOnSignal(
+        [&] { return systemCalls().pread(fd, bytes + got, count - got, at + static_cast<off_t>(got)); });
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+std::size_t writeFully(int fd, const void* from, std::size_t count, off_t at) {
+  const auto* bytes = static_cast<const std::uint8_t*>(from);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = restartOnSignal(
+        [&] { return systemCalls().pwrite(fd, bytes + done, count - done, at + static_cast<off_t>(done)); });
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+bool syncData(int fd) {
+  return restartOnSignal([fd] { return systemCalls().fdatasync(fd); }) == 0;
+}
+
+FileDescriptor::~FileDescriptor() {
+  if (fd_ >= 0) systemCalls().close(fd_);
+}
 
 std::string FileProblem::describe(std::string_view expected) const {
   const std::string why = std::strerror(error);
@@ -74,11 +110,7 @@ FileText readRegularFile(const std::string& path, std::uint64_t maxBytes) {
     const std::size_t have = result.bytes.size();
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, maxBytes + 1 - have));
     result.bytes.resize(have + want);
-    const ssize_t n = systemCalls().pread(fd, result.bytes.data() + have, want, static_cast<off_t>(have));
-    if (n < 0 && errno == EINTR) {
-      result.bytes.resize(have);
-      continue;
-    }
+    const ssize_t n = readFully(fd, result.bytes.data() + have, want, static_cast<off_t>(have));
     if (n < 0) {
       fail({FileProblem::CannotRead, errno});
       break;
@@ -89,6 +121,31 @@ FileText readRegularFile(const std::string& path, std::uint64_t maxBytes) {
   }
   if (systemCalls().close(fd) != 0 && !result.problem) fail({FileProblem::CannotClose, errno});
   return result;
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+  const FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0 || restartOnSignal([&] { return systemCalls().fsync(dir.get()); }) != 0)
+    throw FileError("cannot force " + folder.string() + " to the disk: " + std::strerror(errno));
+}
+
+void replaceFile(const std::filesystem::path& path, const std::function<bool(int fd)>& fill) {
+  const std::filesystem::path temporary = path.string() + ".new";
+  {
+    const FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (fd.get() < 0) throw FileError("cannot write " + temporary.string() + ": " + std::strerror(errno));
+    if (!fill(fd.get()) || !syncData(fd.get())) {
+      const std::string why = std::strerror(errno);
+      ::unlink(temporary.c_str());
+      throw FileError("cannot write " + temporary.string() + ": " + why);
+    }
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    ::unlink(temporary.c_str());
+    throw FileError("cannot write " + path.string() + ": " + why);
+  }
+  syncFolder(path.parent_path());
 }
 
 }  // namespace tav

@@ -34,7 +34,7 @@ HistoryNotices& historyNotices() {
   return notices;
 }
 
-BeforeWrite recordChange(const PlayerFile& file, ChangeAction action) {
+ChangeRecorder recordChange(const PlayerFile& file, ChangeAction action) {
   return recordInHistory(file.path(), kSourceDesktop, std::move(action), [path = file.path()](const HistoryError& e) {
     const QString why = QString::fromLocal8Bit(e.what());
     askUnrecorded(path, why);

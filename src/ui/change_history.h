@@ -22,8 +22,8 @@ class HistoryNotices : public QObject {
 
 HistoryNotices& historyNotices();
 
-// What a write sequence of the desktop program hands its changes to: it records them as
+// What a change of the desktop program hands its plan to: it records it as
 // `action` in the history of `file`'s league.
-BeforeWrite recordChange(const PlayerFile& file, ChangeAction action);
+ChangeRecorder recordChange(const PlayerFile& file, ChangeAction action);
 
 }  // namespace tav::ui

@@ -77,9 +77,9 @@ TEST_P(AdjustmentPass, GivesTheIndependentResultPassAfterPass) {
     const std::int64_t count = test::expectedPass(expected, c.ticked, c.typed);
     // The second pass hands its changes over first, as when a history is kept.
     std::optional<ChangeList> handed;
-    BeforeWrite hand;
-    if (pass == 2) hand = [&](const ChangeList& changes) { handed = changes; };
-    EXPECT_EQ(RunAdjustmentPass(file, flagsOf(c.ticked), amountsOf(c.typed), hand), count) << "pass " << pass;
+    ChangeRecorder hand;
+    if (pass == 2) hand.beforeWrite = [&](const ChangeList& changes) { handed = changes; };
+    EXPECT_EQ(RunAdjustmentPass(file, flagsOf(c.ticked), amountsOf(c.typed), hand).edited, count) << "pass " << pass;
     EXPECT_EQ(file.tell(), 0) << "the pass leaves the file at its start";
     const Bytes now = fx::readFile(path);
     ASSERT_EQ(now, expected) << "pass " << pass;
@@ -142,34 +142,13 @@ TEST(ComputePositionFlags, FollowsTheCodeOfEachBox) {
   EXPECT_EQ(ComputePositionFlags(all)[17], 0);
 }
 
-// A player file that another program shortens to `shrinkTo` bytes just before the pass reads
-// record number `atRead` (counting from 1), or just after that read, before the rewrite.
-struct ShrinkingFile {
-  PlayerFile& file;
-  std::uint32_t atRead;
-  bool beforeRead;
-  off_t shrinkTo;
-  std::uint32_t reads = 0;
-
-  bool isOpen() const { return file.isOpen(); }
-  void rewind() { file.rewind(); }
-  std::uint32_t recordCount() const { return file.recordCount(); }
-  std::size_t readNext(PlayerRecord& r) {
-    ++reads;
-    if (reads == atRead && beforeRead) shrink();
-    const std::size_t got = file.readNext(r);
-    if (reads == atRead && !beforeRead) shrink();
-    return got;
-  }
-  void rewriteLast(const PlayerRecord& r) { file.rewriteLast(r); }
-  void shrink() const { ASSERT_EQ(::truncate(file.path().c_str(), shrinkTo), 0); }
-};
-
 class ShortenedFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    original = fx::leagueBytes(test::onePerPosition(10));  // 17 records, every one edited
+  void SetUp() override { use(test::onePerPosition(10)); }  // 17 records, every one edited
+  void use(const std::vector<PlayerRecord>& records) {
+    original = fx::leagueBytes(records);
     fx::writeFile(path, original);
+    file.close();
     ASSERT_TRUE(file.open(path.string()));
   }
   // The first `n` records as the pass makes them, then the original bytes up to `length`.
@@ -180,6 +159,11 @@ class ShortenedFile : public ::testing::Test {
                   original.begin() + static_cast<std::ptrdiff_t>(length));
     return edited;
   }
+  PassResult pass(const ChangeRecorder& recorder = {}) {
+    return RunAdjustmentPass(file, flagsOf(test::allCheckBoxes()), amountsOf(typed), recorder);
+  }
+  void shorten(off_t to) const { ASSERT_EQ(::truncate(path.c_str(), to), 0); }
+
   fx::TempDir dir;
   std::filesystem::path path = dir / "player.lge";
   Bytes original;
@@ -188,18 +172,41 @@ class ShortenedFile : public ::testing::Test {
 };
 
 TEST_F(ShortenedFile, ShortRecordEndsThePassUnwritten) {
-  // Record 6 (the sixth read) is cut in the middle; records 1..5 are edited, nothing grows.
-  ShrinkingFile shrinking{file, 6, true, 5 * 160 + 70};
-  EXPECT_EQ(RunAdjustmentPassOver(shrinking, flagsOf(test::allCheckBoxes()), amountsOf(typed)), 5);
+  // Record 6 is cut in the middle before the pass reads it; records 1..5 are edited, nothing grows.
+  test::WriterAtEachRead other(path.string());
+  other.atRead = [&](int read, off_t) {
+    if (read == 1) shorten(5 * 160 + 70);
+  };
+  PassResult result;
+  {
+    SystemCallsOverride installed(other);
+    result = pass();
+  }
+  EXPECT_EQ(result.edited, 5);
+  EXPECT_EQ(result.notReached, 12u);
   EXPECT_EQ(fx::readFile(path), firstEdited(5, 5 * 160 + 70));
   EXPECT_EQ(file.tell(), 0);
 }
 
 TEST_F(ShortenedFile, FailedRewriteEndsThePassKeepingEarlierRecords) {
-  // The file shrinks between the read of record 4 and its rewrite: the file layer refuses.
-  ShrinkingFile shrinking{file, 4, false, 3 * 160 + 20};
-  EXPECT_THROW(RunAdjustmentPassOver(shrinking, flagsOf(test::allCheckBoxes()), amountsOf(typed)), FileError);
-  EXPECT_EQ(fx::readFile(path), firstEdited(3, 3 * 160 + 20));
+  // Each edited player stands apart, between players of no position, so that each is written
+  // on his own. The file shrinks between the read of the fourth and his rewrite: the file
+  // layer refuses, and the three before him stay written.
+  std::vector<PlayerRecord> spaced;
+  for (const PlayerRecord& r : test::onePerPosition(10)) {
+    spaced.push_back(r);
+    for (int k = 0; k < 19; ++k) spaced.push_back(fx::makeRecord(0, 17));
+  }
+  use(spaced);
+  test::WriterAtEachRead other(path.string());
+  other.atRead = [&](int, off_t at) {
+    if (at == 3 * 20 * 160) shorten(3 * 20 * 160 + 20);
+  };
+  {
+    SystemCallsOverride installed(other);
+    EXPECT_THROW(pass(), FileError);
+  }
+  EXPECT_EQ(fx::readFile(path), firstEdited(3 * 20, 3 * 20 * 160 + 20));
   EXPECT_EQ(file.tell(), 0);
 }
 
@@ -217,10 +224,10 @@ TEST(AdjustmentPassLock, HeldFromTheFirstReadToTheLastWriteAndNoLonger) {
   test::expectedPass(once, test::allCheckBoxes(), typed);
   {
     SystemCallsOverride installed(writer);
-    EXPECT_EQ(RunAdjustmentPass(file, flagsOf(test::allCheckBoxes()), amountsOf(typed)), 17);
+    EXPECT_EQ(RunAdjustmentPass(file, flagsOf(test::allCheckBoxes()), amountsOf(typed)).edited, 17);
   }
-  EXPECT_EQ(writer.reads, 17);
-  EXPECT_EQ(writer.lockedOut, 17) << "no other writer gets in between two records";
+  EXPECT_GT(writer.reads, 0);
+  EXPECT_EQ(writer.lockedOut, writer.reads) << "no other writer gets in between two reads";
   PlayerFile::WriteLock taken(writer.other);  // free between commands; taken now
 
   EXPECT_THROW(RunAdjustmentPass(file, flagsOf(test::allCheckBoxes()), amountsOf(typed)), FileError);
@@ -228,57 +235,45 @@ TEST(AdjustmentPassLock, HeldFromTheFirstReadToTheLastWriteAndNoLonger) {
   EXPECT_EQ(file.tell(), 0);
 }
 
-// The player file with another program's doings at the n-th read (counting from 1).
-struct FileWithDoings {
-  PlayerFile& file;
-  std::function<void(std::uint32_t read)> doing;
-  std::uint32_t reads = 0;
-
-  bool isOpen() const { return file.isOpen(); }
-  void rewind() { file.rewind(); }
-  std::uint32_t recordCount() const { return file.recordCount(); }
-  std::size_t readNext(PlayerRecord& r) {
-    doing(++reads);
-    return file.readNext(r);
-  }
-  void rewriteLast(const PlayerRecord& r) { file.rewriteLast(r); }
-};
-
 TEST_F(ShortenedFile, ChangesHandedOverFirstFollowTheSameRulesForAFailure) {
-  const PositionFlags flags = flagsOf(test::allCheckBoxes());
-  const Amounts amounts = amountsOf(typed);
   std::vector<ChangeList> handed;
-  const BeforeWrite hand = [&](const ChangeList& c) { handed.push_back(c); };
+  const ChangeRecorder hand{.beforeWrite = [&](const ChangeList& c) { handed.push_back(c); }};
   const auto changedRecords = [&] {
     std::set<std::uint32_t> records;
     for (const RatingChange& c : handed.at(0).changes()) records.insert(c.record);
     return records;
   };
 
-  // The first reading fails at record 6: records 1..5 are written all the same, and they
-  // are all that was handed over.
-  FileWithDoings failingRead{file, [](std::uint32_t read) {
-                               if (read == 6) throw FileError("cannot read");
-                             }};
-  EXPECT_THROW(RunAdjustmentPassOver(failingRead, flags, amounts, hand), FileError);
-  EXPECT_EQ(fx::readFile(path), firstEdited(5, original.size()));
-  EXPECT_EQ(changedRecords(), (std::set<std::uint32_t>{0, 1, 2, 3, 4}));
+  // The first reading fails in its second block of records: the records of the first are
+  // written all the same, and they are all that was handed over.
+  use(fx::sampleLeague(1500, 4));
+  test::WriterAtEachRead failing(path.string());
+  failing.failAt = [](int read, off_t at) { return read == 2 && at > 0; };
+  {
+    SystemCallsOverride installed(failing);
+    EXPECT_THROW(pass(hand), FileError);
+  }
+  EXPECT_EQ(fx::readFile(path), firstEdited(1024, original.size()));
+  EXPECT_LT(*changedRecords().rbegin(), 1024u);
   EXPECT_EQ(file.tell(), 0);
 
-  // Another program writes record 3 between the two readings: the pass stops before it.
-  fx::writeFile(path, original);
+  // Another program writes record 3 between the planning and the writing: the pass stops
+  // before it.
+  use(test::onePerPosition(10));
   handed.clear();
-  FileWithDoings writer{file, [&](std::uint32_t read) {
-                          if (read != 17 + 3) return;
-                          PlayerFile other;
-                          ASSERT_TRUE(other.open(path.string()));
-                          PlayerRecord r;
-                          other.seekRecord(2);
-                          other.readNext(r);
-                          r.setRating(0, 77);
-                          other.rewriteLast(r);
-                        }};
-  EXPECT_THROW(RunAdjustmentPassOver(writer, flags, amounts, hand), FileError);
+  test::WriterAtEachRead other(path.string());
+  other.atRead = [&](int read, off_t) {
+    if (read == 2) other.writeRating(2, 0, 77);
+  };
+  {
+    SystemCallsOverride installed(other);
+    try {
+      pass(hand);
+      ADD_FAILURE() << "written over another program's change";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("record 2 was changed by another program"), std::string::npos) << e.what();
+    }
+  }
   Bytes expected = firstEdited(2, original.size());
   expected[2 * kRecordSize + kRatingOffset] = 77;
   EXPECT_EQ(fx::readFile(path), expected);
@@ -286,15 +281,14 @@ TEST_F(ShortenedFile, ChangesHandedOverFirstFollowTheSameRulesForAFailure) {
 
   // Refused before the first write: nothing is written.
   fx::writeFile(path, original);
-  EXPECT_THROW(RunAdjustmentPass(file, flags, amounts, [](const ChangeList&) { throw std::runtime_error("no"); }),
-               std::runtime_error);
+  EXPECT_THROW(pass({.beforeWrite = [](const ChangeList&) { throw std::runtime_error("no"); }}), std::runtime_error);
   EXPECT_EQ(fx::readFile(path), original);
   EXPECT_EQ(file.tell(), 0);
 }
 
 TEST_F(ShortenedFile, ClosedFileFailsBeforeAnything) {
   file.close();
-  EXPECT_THROW(RunAdjustmentPass(file, flagsOf(test::allCheckBoxes()), amountsOf(typed)), FileError);
+  EXPECT_THROW(pass(), FileError);
   EXPECT_EQ(fx::readFile(path), original);
 }
 

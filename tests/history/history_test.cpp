@@ -208,10 +208,10 @@ TEST_F(History, TheLargestChangeFitsAndPushesOlderOnesOutWhole) {
   const auto before = fx::readFile(history.path());
   EXPECT_THROW(history.append(kSourceCli, adjustAction(), everyRating(50000)), HistoryError);
   EXPECT_EQ(fx::readFile(history.path()), before);
-  ChangeList tooMany;
-  for (std::size_t i = 0; i <= kMaxListedChanges; ++i) tooMany.add({static_cast<std::uint32_t>(i), 0, 50, 60});
-  EXPECT_FALSE(tooMany.complete());
-  EXPECT_THROW(recordInHistory(path, kSourceCli, adjustAction())(tooMany), HistoryError);
+  ChangeList part;  // of a change too large to plan at once
+  part.add({0, 0, 50, 60});
+  part.setIncomplete();
+  EXPECT_THROW(recordInHistory(path, kSourceCli, adjustAction()).beforeWrite(part), HistoryError);
   EXPECT_EQ(fx::readFile(history.path()), before);
 }
 
@@ -222,17 +222,18 @@ TEST_F(History, AFolderThatCannotBeMadeStopsTheChangeOrIsReported) {
   one.add({0, 5, 50, 60});
 
   try {
-    recordInHistory(path, kSourceCli, ChangeAction("set"))(one);
+    recordInHistory(path, kSourceCli, ChangeAction("set")).beforeWrite(one);
     ADD_FAILURE() << "recorded nowhere";
   } catch (const HistoryError& e) {
     EXPECT_NE(std::string(e.what()).find("Not a directory"), std::string::npos) << e.what();
   }
   std::vector<std::string> told;
   recordInHistory(path, kSourceDesktop, ChangeAction("typed-rating"),
-                  [&told](const HistoryError& e) { told.push_back(e.what()); })(one);
+                  [&told](const HistoryError& e) { told.push_back(e.what()); })
+      .beforeWrite(one);
   EXPECT_EQ(told.size(), 1u);
   // Nothing changed, nothing to record, nothing to report.
-  recordInHistory(path, kSourceCli, ChangeAction("set"))(ChangeList{});
+  recordInHistory(path, kSourceCli, ChangeAction("set")).beforeWrite(ChangeList{});
 }
 
 // A disk that fills up just as the history is forced to it.

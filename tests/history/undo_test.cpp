@@ -30,9 +30,10 @@ class Undo : public ::testing::Test {
     amounts.m_addIntercept = 90;
   }
   std::int64_t adjust() {
-    return RunAdjustmentPass(file, flags, amounts, recordInHistory(path.string(), kSourceCli, PassAction("adjust", flags, amounts)));
+    return RunAdjustmentPass(file, flags, amounts, recordInHistory(path.string(), kSourceCli, PassAction("adjust", flags, amounts)))
+        .edited;
   }
-  BeforeWrite record(const std::string& action, const char* source = kSourceCli) {
+  ChangeRecorder record(const std::string& action, const char* source = kSourceCli) {
     return recordInHistory(path.string(), source, ChangeAction(action));
   }
   UndoResult undo(std::optional<std::int64_t> id = {}, bool dryRun = false) {
@@ -125,7 +126,7 @@ TEST_F(Undo, APassCutShortIsUndoneWhole) {
   struct stat st{};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   {
-    StopWritingAfter stop(20, st.st_ino);
+    StopWritingAfter stop(1, st.st_ino);
     SystemCallsOverride installed(stop);
     EXPECT_THROW(adjust(), FileError);
   }

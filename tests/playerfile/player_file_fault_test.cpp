@@ -143,15 +143,20 @@ TEST_F(PlayerFileFaults, SpaceIsReservedBeforeAnythingIsWritten) {
   }
 }
 
-TEST_F(PlayerFileFaults, SparseFileIsReservedWithoutGrowing) {
+TEST_F(PlayerFileFaults, SparseFileIsReservedWithoutGrowingOrFillingItsHoles) {
   // A league whose blocks were never allocated, as a copy made with holes leaves it.
   const auto sparse = dir / "player02.lge";
-  constexpr off_t kLength = 64 * 1024;
+  constexpr off_t kLength = 1024 * 1024;
   fixtures::writeFile(sparse, {});
   ASSERT_EQ(::truncate(sparse.c_str(), kLength), 0);
   struct stat st{};
   ASSERT_EQ(::stat(sparse.c_str(), &st), 0);
   if (st.st_blocks * 512 >= kLength) GTEST_SKIP() << "this file system keeps no holes";
+  off_t reserved = -1;
+  calls.onFallocate = [&](int fd, int mode, off_t at, off_t length) {
+    reserved = length;
+    return calls.SystemCalls::fallocate(fd, mode, at, length);
+  };
   PlayerFile f;
   ASSERT_TRUE(f.open(sparse.string()));
   PlayerRecord buf;
@@ -160,7 +165,8 @@ TEST_F(PlayerFileFaults, SparseFileIsReservedWithoutGrowing) {
   f.rewriteLast(buf);
   ASSERT_EQ(::stat(sparse.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, kLength);
-  EXPECT_GE(st.st_blocks * 512, kLength) << "the whole file was reserved";
+  EXPECT_EQ(reserved, static_cast<off_t>(kRecordSize)) << "the record written, and no more";
+  EXPECT_LT(st.st_blocks * 512, kLength / 2) << "the rest of the file is left a hole";
 }
 
 TEST_F(PlayerFileFaults, FileCutBetweenMeasuringAndWritingNeverEndsLonger) {

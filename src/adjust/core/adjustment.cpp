@@ -127,10 +127,42 @@ ChangeAction PassAction(std::string kind, const PositionFlags& flags, const Amou
   return action;
 }
 
-std::int64_t RunAdjustmentPass(PlayerFile& file, const PositionFlags& flags, const Amounts& amounts,
-                               const BeforeWrite& beforeFirstWrite) {
-  const PlayerFile::WriteLock lock(file);
-  return RunAdjustmentPassOver(file, flags, amounts, beforeFirstWrite);
+PassResult PlanAdjustmentPass(LeagueReader& league, const PositionFlags& flags, const Amounts& amounts,
+                              const PassRecordSink& each) {
+  PassResult result;
+  const std::uint64_t count = std::min<std::uint64_t>(league.recordCount(), kMaxRecordCount);
+  PlayerRecord record;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (league.readNext(record) < kRecordSize) {  // shortened under us: nothing left to edit
+      result.notReached = count - i;
+      break;
+    }
+    const int position = record.position();
+    if (!isPositionCode(position) || flags[static_cast<std::size_t>(position)] != 1) continue;
+    ++result.edited;
+    PlayerRecord adjusted = record;
+    ApplyAdjustments(adjusted, position, amounts);
+    if (adjusted != record) each(static_cast<std::uint32_t>(i), record, adjusted);
+  }
+  return result;
+}
+
+PassResult RunAdjustmentPass(PlayerFile& file, const PositionFlags& flags, const Amounts& amounts,
+                             const ChangeRecorder& recorder, const PassRecordSink& each) {
+  ChangeWriter writer(file, recorder);
+  PassResult result;
+  try {
+    result = PlanAdjustmentPass(writer.league(), flags, amounts,
+                                [&](std::uint32_t index, const PlayerRecord& before, const PlayerRecord& after) {
+                                  writer.plan(index, before, after);
+                                  if (each) each(index, before, after);
+                                });
+  } catch (const FileError&) {
+    writer.write();  // as far as the league could be read, the pass is made
+    throw;
+  }
+  writer.write();
+  return result;
 }
 
 }  // namespace tav

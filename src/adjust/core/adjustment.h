@@ -1,19 +1,19 @@
 #pragma once
 // The bulk adjustment without a window: the amounts and check boxes of the form, which
 // control feeds which rating slot, the position flags, and the pass that adds the amounts
-// to every player of a ticked position and writes him back in place.
+// to every player of a ticked position and writes his changed ratings back in place.
 
 #include <array>
 #include <cstdint>
-#include <exception>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "history/history.h"
-#include "playerfile/player_file.h"
+#include "playerfile/change_writer.h"
+#include "playerfile/league.h"
 #include "playerfile/player_record.h"
-#include "playerfile/rating_change.h"
 
 namespace tav {
 
@@ -122,85 +122,31 @@ void ApplyAdjustments(PlayerRecord& record, int position, const Amounts& amounts
 // in the form's reading order.
 ChangeAction PassAction(std::string kind, const PositionFlags& flags, const Amounts& amounts);
 
-// Reads every whole record of the file in file order from where it stands (byte 0 between
-// commands) and rewrites each player whose position flag is 1 after ApplyAdjustments.
-// Returns the number of players edited. A record that comes back short (the file was
-// shortened meanwhile) ends the pass, unwritten. A FileError ends it too and is passed on;
-// records written before stay written. The file is rewound either way. The league's write
-// lock is held for the whole pass, and only for it.
-//
-// Given `beforeFirstWrite`, the pass first reads the file once to learn its changes and
-// hands them over before it writes anything (when it changes any rating), so that they are
-// on record before the league changes; then it reads and writes as above. A read that
-// fails in that first reading still ends the pass at that record, after the records before
-// it have been written. A record that no longer gives the changes handed over (another
-// program wrote it in between) ends the pass with a FileError before it is written.
-std::int64_t RunAdjustmentPass(PlayerFile& file, const PositionFlags& flags, const Amounts& amounts,
-                               const BeforeWrite& beforeFirstWrite = {});
+// What a pass came to.
+struct PassResult {
+  std::int64_t edited = 0;       // players of a ticked position reached, changed or not
+  std::uint64_t notReached = 0;  // records counted at the start that the file no longer held
+};
 
-// The same pass over anything with PlayerFile's operations, so that tests can put another
-// program's doings between its steps. It takes no lock: the caller holds the write lock.
-template <class File>
-std::int64_t RunAdjustmentPassOver(File& file, const PositionFlags& flags, const Amounts& amounts,
-                                   const BeforeWrite& beforeFirstWrite = {}) {
-  struct RewindAtEnd {
-    File& file;
-    ~RewindAtEnd() {
-      if (file.isOpen()) file.rewind();
-    }
-  } rewindAtEnd{file};
-  const auto ticked = [&flags](const PlayerRecord& record) {
-    const int position = record.position();
-    return isPositionCode(position) && flags[static_cast<std::size_t>(position)] == 1;
-  };
-  std::uint32_t count = file.recordCount();
-  ChangeList planned;
-  std::exception_ptr readFailure;
-  PlayerRecord record;
-  if (beforeFirstWrite) {
-    std::uint32_t whole = 0;
-    try {
-      for (; whole < count; ++whole) {
-        if (file.readNext(record) < kRecordSize) break;
-        if (!ticked(record)) continue;
-        PlayerRecord adjusted = record;
-        ApplyAdjustments(adjusted, record.position(), amounts);
-        planned.addRecord(whole, record, adjusted);
-      }
-    } catch (const FileError&) {
-      readFailure = std::current_exception();
-    }
-    file.rewind();
-    count = whole;  // the records before a short or failed read are written, as without
-    if (!planned.empty()) beforeFirstWrite(planned);
-  }
-  const bool checking = beforeFirstWrite && planned.complete();
-  auto next = planned.changes().begin();
-  const auto end = planned.changes().end();
-  std::int64_t edited = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (file.readNext(record) < kRecordSize) break;  // shortened under us: nothing left to edit
-    const bool edit = ticked(record);
-    PlayerRecord adjusted = record;
-    if (edit) ApplyAdjustments(adjusted, record.position(), amounts);
-    if (checking) {
-      // What is written must be what was handed over, record by record.
-      bool same = true;
-      for (int s = 0; s < kRatingCount && same; ++s) {
-        if (record.rating(s) == adjusted.rating(s)) continue;
-        same = next != end && *next == RatingChange{i, static_cast<std::uint8_t>(s), record.rating(s), adjusted.rating(s)};
-        ++next;
-      }
-      if (!same || (next != end && next->record == i))
-        throw FileError("record " + std::to_string(i) +
-                        " was changed by another program while the league was adjusted; it is left as it was");
-    }
-    if (!edit) continue;
-    ++edited;
-    file.rewriteLast(adjusted);
-  }
-  if (readFailure) std::rethrow_exception(readFailure);
-  return edited;
-}
+// Hears each player whose ratings the pass changes: his record as read and as adjusted.
+using PassRecordSink =
+    std::function<void(std::uint32_t index, const PlayerRecord& before, const PlayerRecord& after)>;
+
+// The pass without writing: its plan, and its dry run. Reads every whole record of `league`
+// in file order from the first, a block at a time, and hands `each` every player of a ticked
+// position whose ratings ApplyAdjustments changes. A record that comes back short (another
+// program shortened the file meanwhile) ends it; a FileError ends it too and is passed on.
+PassResult PlanAdjustmentPass(LeagueReader& league, const PositionFlags& flags, const Amounts& amounts,
+                              const PassRecordSink& each);
+
+// The pass, planned and written through the one write sequence (change_writer.h): the
+// league's write lock is held from the first read to the last write and no longer, the plan
+// goes to `recorder` (the change history) before anything is written, and a record that
+// another program changed since it was planned stops the pass before it is written. A read
+// that fails ends the plan at that record; what was planned before it is written all the
+// same, and then the error is passed on. Records written before an error stay written. The
+// file is left at its start.
+PassResult RunAdjustmentPass(PlayerFile& file, const PositionFlags& flags, const Amounts& amounts,
+                             const ChangeRecorder& recorder = {}, const PassRecordSink& each = {});
 
 }  // namespace tav

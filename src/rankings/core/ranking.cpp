@@ -128,26 +128,17 @@ std::optional<std::uint16_t> ReadTypedNumber(std::string_view text) {
   return static_cast<std::uint16_t>(value);
 }
 
-void WriteRating(PlayerFile& file, std::uint32_t index, int slot, unsigned typed, const BeforeWrite& beforeWrite) {
+void WriteRating(PlayerFile& file, std::uint32_t index, int slot, unsigned typed, const ChangeRecorder& recorder) {
   if (slot < 0 || slot >= kRatingCount) return;
-  try {
-    const PlayerFile::WriteLock lock(file);  // the read and the write, with no one writing between
-    PlayerRecord record;
-    file.seekRecord(index);
-    const bool whole = file.readNext(record) == kRecordSize;
-    PlayerRecord written = record;
-    written.setRating(slot, holdRating(typed));
-    if (beforeWrite && whole) {
-      ChangeList change;
-      change.addRecord(index, record, written);
-      if (!change.empty()) beforeWrite(change);
-    }
-    file.rewriteLast(written);  // refuses unless the read delivered the whole record
-  } catch (...) {
-    backToStart(file);
-    throw;
-  }
-  file.rewind();
+  ChangeWriter writer(file, recorder);  // the read and the write, with no one writing between
+  PlayerRecord record;
+  if (!writer.league().readAt(index, record))
+    throw FileError("record " + std::to_string(index) + " is not in " + file.path() + " (it holds " +
+                    std::to_string(writer.league().recordCount()) + " records)");
+  PlayerRecord written = record;
+  written.setRating(slot, holdRating(typed));
+  writer.plan(index, record, written);
+  writer.write();
 }
 
 }  // namespace tav

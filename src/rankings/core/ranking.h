@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "playerfile/change_writer.h"
 #include "playerfile/player_facts.h"
 #include "playerfile/player_file.h"
 #include "playerfile/player_record.h"
-#include "playerfile/rating_change.h"
 
 namespace tav {
 
@@ -66,11 +66,11 @@ Ranking BuildRanking(PlayerFile& file, int positionSel, int ratingSel, int categ
 // follows the blanks (empty, letters, a sign).
 std::optional<std::uint16_t> ReadTypedNumber(std::string_view text);
 
-// Writes `typed`, held within 20..99, into rating `slot` of the record at `index`: only
-// that one byte changes. A slot outside 0..19 (no Rating selection) writes nothing. The
-// file is left at its start, also when a file operation fails. The league's write lock is
-// held from the read to the write. A rating that changes is handed to `beforeWrite` first.
+// Writes `typed`, held within 20..99, into rating `slot` of the record at `index` through
+// the one write sequence (change_writer.h): only that one byte changes, and only when it
+// changes; `recorder` hears of it first. A slot outside 0..19 (no Rating selection) writes
+// nothing. The file is left at its start, also when a file operation fails.
 void WriteRating(PlayerFile& file, std::uint32_t index, int slot, unsigned typed,
-                 const BeforeWrite& beforeWrite = {});
+                 const ChangeRecorder& recorder = {});
 
 }  // namespace tav

@@ -72,7 +72,7 @@ bool RankingsState::isTyped(int k, std::string_view text) const {
 }
 
 std::optional<std::string> RankingsState::writeRow(PlayerFile& file, int k, std::string_view text,
-                                                   const BeforeWrite& beforeWrite) {
+                                                   const ChangeRecorder& recorder) {
   if (k < 0 || k >= kVisibleRows) return std::nullopt;
   std::string& drawn = m_drawn[static_cast<std::size_t>(k)];
   if (text == drawn) return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<std::string> RankingsState::writeRow(PlayerFile& file, int k, std:
   RankEntry& entry = m_ranking.entries[static_cast<std::size_t>(number - 1)];
   // A typed text without a number writes nothing: a typo destroys no rating.
   if (const std::optional<std::uint16_t> typed = ReadTypedNumber(text)) {
-    WriteRating(file, entry.index, m_ratingSel, *typed, beforeWrite);
+    WriteRating(file, entry.index, m_ratingSel, *typed, recorder);
     entry.rating = static_cast<std::uint8_t>(holdRating(*typed));  // what the file now holds
   }
   drawn = std::to_string(entry.rating);

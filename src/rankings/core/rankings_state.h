@@ -84,9 +84,9 @@ class RankingsState {
   // written. A text without a number, a row that shows no player and a missing slot (no
   // Rating selection) write nothing. Whatever was typed, the row is then to show the returned
   // text: the rating as the file holds it, or what the row showed before. A rating that
-  // changes is handed to `beforeWrite` before it is written.
+  // changes is handed to `recorder` before it is written.
   std::optional<std::string> writeRow(PlayerFile& file, int k, std::string_view text,
-                                      const BeforeWrite& beforeWrite = {});
+                                      const ChangeRecorder& recorder = {});
 
  private:
   std::int64_t servedNumber(int k) const;  // 0 for none
