@@ -22,7 +22,8 @@ void writeRuns(PlayerFile& file, std::span<const RatingChange> changes, std::siz
     const std::uint32_t first = changes[written].record;
     std::uint32_t last = first;
     std::size_t end = written;
-    while (end < changes.size() && changes[end].record - first < kRunRecords && changes[end].record - last <= kRunGap)
+    while (end < changes.size() && changes[end].record - first < kRunRecords &&
+           changes[end].record - last <= kRunGap + 1)
       last = changes[end++].record;
 
     bytes.resize(std::size_t{last - first + 1} * kRecordSize);

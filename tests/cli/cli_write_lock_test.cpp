@@ -5,7 +5,9 @@
 
 #include <cerrno>
 
+#include "cli/cli_error.h"
 #include "cli_test_support.h"
+#include "history/history.h"
 #include "playerfile/player_file.h"
 #include "playerfile/system_calls.h"
 #include "writer_at_each_read.h"
@@ -72,6 +74,52 @@ TEST_F(CliWriters, AnotherWriterKeepsThemOutButNotTheReaders) {
     EXPECT_EQ(writer.lockedOut, writer.reads);
     EXPECT_EQ(readFile(path)[kRatingOffset + 5], 60);
     PlayerFile::WriteLock free(writer.other);
+  }
+}
+
+// Another program that takes no lock writes 77 into the speed that the commands change, at
+// each read of the league in turn. Whenever it comes, its rating is never overwritten unseen:
+// the league still holds 77 (the command refused, or had written before), or the command's
+// change, as the history has it, starts from 77.
+TEST_F(CliWriters, ARatingChangedByAnotherProgramAtAnyReadIsNeverOverwrittenUnseen) {
+  auto all = writers();
+  all.push_back({"undo", path});  // of the set that each of its runs makes first
+  for (const auto& args : all) {
+    const bool undo = args[0] == "undo";
+    const auto prepare = [&] {
+      fixtures::writeFile(path, before);
+      if (undo) {
+        ASSERT_EQ(runCli(writers()[0]).status, 0);
+      }
+    };
+    prepare();
+    WriterAtEachRead counting(path);
+    {
+      SystemCallsOverride installed(counting);
+      ASSERT_EQ(runCli(args).status, 0);
+    }
+    for (int n = 1; n <= counting.reads; ++n) {
+      SCOPED_TRACE(args[0] + ", another program at read " + std::to_string(n) + " of " + std::to_string(counting.reads));
+      prepare();
+      WriterAtEachRead other(path);
+      other.atRead = [&](int read, off_t) {
+        if (read == n) other.writeRating(0, 5, 77);
+      };
+      CliResult r;
+      {
+        SystemCallsOverride installed(other);
+        r = runCli(args);
+      }
+      if (r.status != 0) {
+        EXPECT_TRUE(r.err.find("record 0 was changed by another program") != std::string::npos ||
+                    (undo && r.status == cli::kExitConflict))
+            << r.err;
+      }
+      if (readFile(path)[kRatingOffset + 5] == 77) continue;
+      ASSERT_EQ(r.status, 0) << r.err;
+      const RatingChange seen = ChangeHistory(path).read().back().changes.at(0);
+      EXPECT_EQ(seen, (RatingChange{0, 5, 77, seen.newValue}));
+    }
   }
 }
 
