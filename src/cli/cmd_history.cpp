@@ -6,6 +6,7 @@
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/rating_changes.h"
+#include "history/undo.h"
 
 namespace tav::cli {
 namespace {
@@ -29,7 +30,7 @@ void showChange(const HistoryEntry& e, bool undone, const std::string& path, con
     json.key("source").value(e.source);
     json.key("action").value(e.action.kind);
     json.key("what").value(e.describe());
-    json.key("players").value(static_cast<std::int64_t>(e.players()));
+    json.key("players").value(static_cast<std::int64_t>(e.players));
     json.key("undone").value(undone);
     json.key("ratings").beginArray();
     forEachNamed(league, e.changes, [&](const RatingChange& c, const PlayerRecord* r) { writeChangeJson(json, c, r); });
@@ -43,8 +44,8 @@ void showChange(const HistoryEntry& e, bool undone, const std::string& path, con
     printTable(out, changeHeader(), [&](const RowSink& row) {
       forEachNamed(league, e.changes, [&](const RatingChange& c, const PlayerRecord* r) { row(changeCells(c, r)); });
     });
-  out << e.changes.size() << (e.changes.size() == 1 ? " rating of " : " ratings of ") << e.players()
-      << (e.players() == 1 ? " player\n" : " players\n");
+  out << e.ratings << (e.ratings == 1 ? " rating of " : " ratings of ") << e.players
+      << (e.players == 1 ? " player\n" : " players\n");
 }
 
 }  // namespace
@@ -53,11 +54,13 @@ Outcome runHistory(const ParsedArgs& args, std::ostream& out) {
   const std::string& path = args.operands[0];
   const std::string format = args.choice(kFormat);
   ChangeHistory history(path);
-  const std::vector<HistoryEntry> entries = history.read();
+  // Each change counted, not listed: a history of large changes is read in the memory of one.
+  const std::vector<HistoryEntry> entries = history.read(ChangeHistory::Changes::Counted);
   const std::set<std::int64_t> undone = undoneChanges(entries);
   if (const auto id = args.value(kChange)) {
-    const HistoryEntry& e = findChange(entries, *id, history);
-    showChange(e, undone.contains(e.id), path, format, out);
+    const std::optional<HistoryEntry> e = history.find(findChange(entries, *id, history).id);
+    if (!e) fileError(history.path().string() + " changed while it was read; try again");
+    showChange(*e, undone.contains(e->id), path, format, out);
     return {};
   }
 
@@ -73,8 +76,8 @@ Outcome runHistory(const ParsedArgs& args, std::ostream& out) {
       json.key("source").value(e->source);
       json.key("action").value(e->action.kind);
       json.key("what").value(e->describe());
-      json.key("players").value(static_cast<std::int64_t>(e->players()));
-      json.key("ratings").value(static_cast<std::int64_t>(e->changes.size()));
+      json.key("players").value(static_cast<std::int64_t>(e->players));
+      json.key("ratings").value(static_cast<std::int64_t>(e->ratings));
       json.key("undone").value(undone.contains(e->id));
       json.endObject();
     }
@@ -88,8 +91,8 @@ Outcome runHistory(const ParsedArgs& args, std::ostream& out) {
   }
   printTable(out, {"id", "time", "source", "what", "players", "ratings", "undone"}, [&](const RowSink& row) {
     for (auto e = entries.rbegin(); e != entries.rend(); ++e)
-      row({std::to_string(e->id), e->time, e->source, e->describe(), std::to_string(e->players()),
-           std::to_string(e->changes.size()), undone.contains(e->id) ? "yes" : "no"});
+      row({std::to_string(e->id), e->time, e->source, e->describe(), std::to_string(e->players),
+           std::to_string(e->ratings), undone.contains(e->id) ? "yes" : "no"});
   });
   return {};
 }

@@ -42,6 +42,14 @@ void byRecord(const std::vector<RatingChange>& changes, Each each) {
 
 }  // namespace
 
+std::set<std::int64_t> undoneChanges(std::span<const HistoryEntry> entries) {
+  // Newest first, so that whether an undo is undone itself is settled before it counts.
+  std::set<std::int64_t> undone;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (it->action.kind == kUndoKind && !undone.contains(it->id)) undone.insert(it->action.undoes);
+  return undone;
+}
+
 UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<std::int64_t> id, bool dryRun,
                       const std::string& source) {
   ChangeAction action(kUndoKind);
@@ -56,9 +64,14 @@ UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<st
     writer.emplace(file, recorder);  // from the first read to the last write
   LeagueReader& league = dryRun ? *reader : writer->league();
 
-  const std::vector<HistoryEntry> entries = history.read();
-  result.target = chooseTarget(entries, id, history.league());
-  action.undoes = result.target.id;
+  // Only the change undone is read with its ratings, so that a long history takes no more
+  // memory than its longest line.
+  const std::vector<HistoryEntry> entries = history.read(ChangeHistory::Changes::Counted);
+  const std::int64_t target = chooseTarget(entries, id, history.league()).id;
+  std::optional<HistoryEntry> found = history.find(target);
+  if (!found) throw HistoryError(history.path().string() + " changed while it was read; try again");
+  result.target = std::move(*found);
+  action.undoes = target;
 
   PlayerRecord record;
   byRecord(result.target.changes, [&](std::uint32_t index, auto first, auto last) {

@@ -1,10 +1,12 @@
 #pragma once
 // Undoing a change of the history: each rating it changed gets its old value back, all of
 // them or none. The undo is itself a change of the history, so undoing it gives the change
-// back.
+// back; the rule of which changes count as undone is here too.
 
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +15,10 @@
 #include "playerfile/player_file.h"
 
 namespace tav {
+
+// The ids of the changes that a later undo reverted, that undo not being undone itself (an
+// undo of an undo gives the change back: it counts as not undone again).
+std::set<std::int64_t> undoneChanges(std::span<const HistoryEntry> entries);
 
 // The undo cannot be done as asked: nothing left to undo, no change of that id, or one
 // already undone. Nothing was written.

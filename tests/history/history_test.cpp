@@ -80,7 +80,8 @@ TEST_F(History, OneLinePerChangeInTheStateFolderNamedByTheLeague) {
   const auto entries = history.read();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].changes, kSome);
-  EXPECT_EQ(entries[0].players(), 2u);
+  EXPECT_EQ(entries[0].players, 2u);
+  EXPECT_EQ(entries[0].ratings, 3u);
   EXPECT_EQ(entries[0].describe(), "adjust QB,RB speed=3 tackling=-2");
   EXPECT_EQ(entries[1].source, kSourceDesktop);
   EXPECT_EQ(entries[1].describe(), "typed-rating");
@@ -170,6 +171,8 @@ TEST_F(History, KeepsTheLatestThousandChanges) {
   auto entries = history.read();
   ASSERT_EQ(entries.size(), kKeptChanges);
   EXPECT_EQ(entries.front().id, 101);
+  EXPECT_FALSE(history.find(100)) << "not among those kept";
+  EXPECT_EQ(history.find(101)->changes, kSome);
   EXPECT_EQ(linesOf(history.path()).size(), 1 + kKeptChanges + kChangeSlack) << "dropped in batches, not each time";
 
   EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome), 1101);
@@ -300,31 +303,6 @@ TEST_F(SmallTmpfs, AFullDiskRefusesTheChangeAndKeepsWhatWasThere) {
   }
   EXPECT_EQ(fx::readFile(history.path()), before);
   EXPECT_EQ(history.read().size(), 1u);
-}
-
-TEST(UndoneChanges, AnUndoCountsWhileItIsNotUndoneItself) {
-  const auto change = [](std::int64_t id, std::int64_t undoes = 0) {
-    HistoryEntry e;
-    e.id = id;
-    e.action.kind = undoes ? kUndoKind : "adjust";
-    e.action.undoes = undoes;
-    return e;
-  };
-  struct Case {
-    std::string name;
-    std::vector<HistoryEntry> entries;
-    std::set<std::int64_t> undone;
-  };
-  const std::vector<Case> cases{
-      {"no undo", {change(1), change(2)}, {}},
-      {"undone", {change(1), change(2, 1)}, {1}},
-      {"redone", {change(1), change(2, 1), change(3, 2)}, {2}},
-      {"undone again", {change(1), change(2, 1), change(3, 2), change(4, 3)}, {1, 3}},
-      {"undone, redone, undone anew", {change(1), change(2, 1), change(3, 2), change(4, 1)}, {1, 2}},
-      {"an older change undone past a newer one", {change(1), change(2), change(3, 1)}, {1}},
-      {"the undone change no longer kept", {change(5, 4), change(6, 5)}, {5}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(undoneChanges(c.entries), c.undone) << c.name;
 }
 
 }  // namespace

@@ -224,5 +224,30 @@ TEST_F(Undo, RecordsNoLongerInTheLeagueAreConflicts) {
   EXPECT_EQ(bytes(), before);
 }
 
+TEST(UndoneChanges, AnUndoCountsWhileItIsNotUndoneItself) {
+  const auto change = [](std::int64_t id, std::int64_t undoes = 0) {
+    HistoryEntry e;
+    e.id = id;
+    e.action.kind = undoes ? kUndoKind : "adjust";
+    e.action.undoes = undoes;
+    return e;
+  };
+  struct Case {
+    std::string name;
+    std::vector<HistoryEntry> entries;
+    std::set<std::int64_t> undone;
+  };
+  const std::vector<Case> cases{
+      {"no undo", {change(1), change(2)}, {}},
+      {"undone", {change(1), change(2, 1)}, {1}},
+      {"redone", {change(1), change(2, 1), change(3, 2)}, {2}},
+      {"undone again", {change(1), change(2, 1), change(3, 2), change(4, 3)}, {1, 3}},
+      {"undone, redone, undone anew", {change(1), change(2, 1), change(3, 2), change(4, 1)}, {1, 2}},
+      {"an older change undone past a newer one", {change(1), change(2), change(3, 1)}, {1}},
+      {"the undone change no longer kept", {change(5, 4), change(6, 5)}, {5}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(undoneChanges(c.entries), c.undone) << c.name;
+}
+
 }  // namespace
 }  // namespace tav
