@@ -86,10 +86,12 @@ int openHistory(const fs::path& path, int access) {
   return fd;
 }
 
-// A file read a line at a time: no more than its longest line and a block are held.
+// A file read a line at a time: no more than its longest line and a block are held. Reading
+// heads only, a line longer than a block is given by its first block: enough to know the
+// line, and no more memory than a block whatever its length.
 class LineReader {
  public:
-  LineReader(int fd, const fs::path& path) : fd_(fd), path_(path) {}
+  LineReader(int fd, const fs::path& path, bool headsOnly) : fd_(fd), path_(path), headsOnly_(headsOnly) {}
 
   // The next whole line, without its line break, and where it begins; false at the end. A
   // last line without its line break is no whole line.
@@ -99,12 +101,21 @@ class LineReader {
       const char* found = static_cast<const char*>(std::memchr(buffer_.data() + searchFrom, '\n', size_ - searchFrom));
       if (found) {
         const auto end = static_cast<std::size_t>(found - buffer_.data());
-        line = std::string_view(buffer_.data() + next_, end - next_);
-        at = bufferAt_ + next_;
+        line = skipping_ ? std::string_view(head_) : std::string_view(buffer_.data() + next_, end - next_);
+        at = skipping_ ? headAt_ : bufferAt_ + next_;
         next_ = end + 1;
+        skipping_ = false;
         return true;
       }
       if (ended_) return false;
+      if (headsOnly_ && size_ - next_ >= kBlock) {
+        if (!skipping_) {  // the head is kept; the rest of the line is only looked through
+          head_.assign(buffer_.data() + next_, kBlock);
+          headAt_ = bufferAt_ + next_;
+          skipping_ = true;
+        }
+        next_ = size_;
+      }
       // The part of a line read so far moves to the front; the buffer grows only for a longer line.
       std::memmove(buffer_.data(), buffer_.data() + next_, size_ - next_);
       bufferAt_ += next_;
@@ -124,11 +135,15 @@ class LineReader {
  private:
   int fd_;
   const fs::path& path_;
+  bool headsOnly_;
   std::vector<char> buffer_;
-  std::size_t size_ = 0;       // bytes held
+  std::size_t size_ = 0;        // bytes held
   std::uint64_t bufferAt_ = 0;  // where in the file the buffer begins
-  std::size_t next_ = 0;       // where the next line begins in the buffer
+  std::size_t next_ = 0;        // where the next line begins in the buffer
   bool ended_ = false;
+  bool skipping_ = false;  // through a long line whose head alone is kept
+  std::string head_;
+  std::uint64_t headAt_ = 0;
 };
 
 // How a history stood when this process last wrote it, so that its next append (the desktop
@@ -218,8 +233,8 @@ ChangeHistory::ChangeHistory(const std::string& leaguePath) {
   path_ = historyFolder() / nameOf(league_);
 }
 
-std::optional<std::uint64_t> ChangeHistory::scan(int fd, const LineSink& each) const {
-  LineReader lines(fd, path_);
+std::optional<std::uint64_t> ChangeHistory::scan(int fd, const LineSink& each, bool headsOnly) const {
+  LineReader lines(fd, path_, headsOnly);
   std::string_view line;
   std::uint64_t at = 0;
   if (!lines.next(line, at)) return std::nullopt;  // none yet, or its making was cut short
@@ -277,13 +292,16 @@ std::optional<HistoryEntry> ChangeHistory::find(std::int64_t id) const {
 
 std::int64_t ChangeHistory::append(const std::string& source, const ChangeAction& action,
                                    std::span<const RatingChange> changes) {
+  std::vector<RatingChange> sorted;
+  if (!std::is_sorted(changes.begin(), changes.end(), inFileOrder)) {
+    sorted.assign(changes.begin(), changes.end());
+    std::sort(sorted.begin(), sorted.end(), inFileOrder);
+    changes = sorted;
+  }
   HistoryEntry entry;
   entry.time = utcNow();
   entry.source = source;
   entry.action = action;
-  entry.changes.assign(changes.begin(), changes.end());
-  if (!std::is_sorted(changes.begin(), changes.end(), inFileOrder))
-    std::sort(entry.changes.begin(), entry.changes.end(), inFileOrder);
 
   makeFolder(path_.parent_path());
   const FileDescriptor fd(openHistory(path_, O_RDWR));
@@ -295,16 +313,19 @@ std::int64_t ChangeHistory::append(const std::string& source, const ChangeAction
     whole = k->size;
     entry.id = k->lastId;
   } else if (fd.get() >= 0) {
-    whole = scan(fd.get(), [&](std::string_view line, std::size_t number, std::uint64_t at) {
-      const auto id = leadingId(line);
-      if (!id || *id <= entry.id) damaged(path_, number, "no id counting up");
-      entry.id = *id;
-      starts.push_back(at);
-    });
+    whole = scan(
+        fd.get(),
+        [&](std::string_view line, std::size_t number, std::uint64_t at) {
+          const auto id = leadingId(line);
+          if (!id || *id <= entry.id) damaged(path_, number, "no id counting up");
+          entry.id = *id;
+          starts.push_back(at);
+        },
+        true);
   }
   known().erase(path_);  // until this append is made
   ++entry.id;
-  const std::string line = entryLine(entry);
+  const std::string line = entryLine(entry, changes);
   const std::string header = headerLine(league_);
   if (header.size() + line.size() > kMaxHistoryBytes) throw tooLarge(std::to_string(changes.size()));
 

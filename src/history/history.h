@@ -76,9 +76,10 @@ class ChangeHistory {
  private:
   using LineSink = std::function<void(std::string_view line, std::size_t number, std::uint64_t at)>;
   // Checks that the first line names this league, then hands `each` every further whole line
-  // with its number (from 2) and where it begins. Returns where the whole lines end; nothing
-  // when there is no history yet (not even its first line whole).
-  std::optional<std::uint64_t> scan(int fd, const LineSink& each) const;
+  // with its number (from 2) and where it begins; with `headsOnly`, no more of a long line
+  // than its first 64 KiB. Returns where the whole lines end; nothing when there is no
+  // history yet (not even its first line whole).
+  std::optional<std::uint64_t> scan(int fd, const LineSink& each, bool headsOnly = false) const;
   // The change on line `number`; a line that is not one damages the history.
   HistoryEntry parse(std::string_view line, std::size_t number, std::int64_t previousId, bool listChanges) const;
 

@@ -1,5 +1,6 @@
 #include "history/history_format.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
@@ -33,7 +34,8 @@ void appendNumber(std::string& out, std::int64_t n) {
 // line takes little more memory than the line itself.
 class EntryReader final : public nlohmann::json_sax<Json> {
  public:
-  EntryReader(std::int64_t previousId, bool listChanges) : previousId_(previousId), listChanges_(listChanges) {}
+  EntryReader(std::int64_t previousId, bool listChanges, std::size_t lineBytes)
+      : previousId_(previousId), listChanges_(listChanges), mostChanges_(lineBytes / 6) {}
 
   HistoryEntry take() {
     for (const Member m : {Id, Time, Source, Action, Players, Ratings, Changes})
@@ -204,7 +206,11 @@ class EntryReader final : public nlohmann::json_sax<Json> {
     if (member_ == Id) entry_.id = n;
     if (member_ == Undoes) undoes_ = n;
     if (member_ == Players) statedPlayers_ = static_cast<std::size_t>(n);
-    if (member_ == Ratings) statedRatings_ = static_cast<std::size_t>(n);
+    if (member_ == Ratings) {
+      statedRatings_ = static_cast<std::size_t>(n);
+      // Room for the changes the line says it holds, as far as a line so long can hold them.
+      if (listChanges_) entry_.changes.reserve(std::min(statedRatings_, mostChanges_));
+    }
     return true;
   }
 
@@ -234,6 +240,7 @@ class EntryReader final : public nlohmann::json_sax<Json> {
 
   const std::int64_t previousId_;
   const bool listChanges_;
+  const std::size_t mostChanges_;  // ",0,1,2" at the least for each
   HistoryEntry entry_;
   std::string error_;
   unsigned seen_ = 0;
@@ -274,8 +281,10 @@ std::optional<HistoryHeader> parseHeader(std::string_view line) {
   return header;
 }
 
-std::string entryLine(const HistoryEntry& e) {
-  const std::size_t players = recordsIn(e.changes);
+std::string entryLine(const HistoryEntry& e) { return entryLine(e, e.changes); }
+
+std::string entryLine(const HistoryEntry& e, std::span<const RatingChange> changes) {
+  const std::size_t players = recordsIn(changes);
   std::string out = "{\"id\":";
   appendNumber(out, e.id);
   out += ",\"time\":" + jsonText(e.time) + ",\"source\":" + jsonText(e.source) + ",\"action\":" + jsonText(e.action.kind);
@@ -299,16 +308,23 @@ std::string entryLine(const HistoryEntry& e) {
   out += ",\"players\":";
   appendNumber(out, static_cast<std::int64_t>(players));
   out += ",\"ratings\":";
-  appendNumber(out, static_cast<std::int64_t>(e.changes.size()));
+  appendNumber(out, static_cast<std::int64_t>(changes.size()));
   out += ",\"changes\":[";
-  // The bulk of a large change: written straight into room made for it beforehand.
+  // The bulk of a large change: written straight into room measured for it beforehand.
+  const auto digits = [](std::uint32_t n) -> std::size_t { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : std::to_string(n).size(); };
+  std::size_t length = changes.empty() ? 3 : 4;  // "]}\n", or "]]}\n" after the last record
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const RatingChange& c = changes[i];
+    if (i == 0 || c.record != changes[i - 1].record) length += (i == 0 ? 1 : 3) + digits(c.record);
+    length += 3 + digits(c.slot) + digits(c.oldValue) + digits(c.newValue);
+  }
   const std::size_t start = out.size();
-  out.resize(start + e.changes.size() * 12 + players * 14 + 4);
+  out.resize(start + length);
   char* at = out.data() + start;
   char* const end = out.data() + out.size();
-  for (std::size_t i = 0; i < e.changes.size(); ++i) {
-    const RatingChange& c = e.changes[i];
-    if (i == 0 || c.record != e.changes[i - 1].record) {
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const RatingChange& c = changes[i];
+    if (i == 0 || c.record != changes[i - 1].record) {
       if (i > 0) *at++ = ']', *at++ = ',';
       *at++ = '[';
       at = std::to_chars(at, end, c.record).ptr;
@@ -318,14 +334,13 @@ std::string entryLine(const HistoryEntry& e) {
       at = std::to_chars(at, end, n).ptr;
     }
   }
-  if (!e.changes.empty()) *at++ = ']';
+  if (!changes.empty()) *at++ = ']';
   *at++ = ']', *at++ = '}', *at++ = '\n';
-  out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
 }
 
 HistoryEntry parseEntry(std::string_view line, std::int64_t previousId, bool listChanges) {
-  EntryReader reader(previousId, listChanges);
+  EntryReader reader(previousId, listChanges, line.size());
   if (!Json::sax_parse(line.begin(), line.end(), &reader))
     throw std::invalid_argument(reader.error().empty() ? "not a change" : reader.error());
   return reader.take();

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,6 +76,8 @@ std::optional<HistoryHeader> parseHeader(std::string_view line);
 
 // The line of a change, line break included; its counts are those of its changes.
 std::string entryLine(const HistoryEntry& entry);
+// The same with `changes` for the entry's own list, which is left out.
+std::string entryLine(const HistoryEntry& entry, std::span<const RatingChange> changes);
 
 // The change on a line (without its line break) that follows change `previousId` (0 for
 // the first): every member checked, ids counting up, records and slots in order, the counts

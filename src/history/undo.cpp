@@ -74,6 +74,7 @@ UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<st
   action.undoes = target;
 
   PlayerRecord record;
+  result.writes.reserve(result.target.ratings);
   byRecord(result.target.changes, [&](std::uint32_t index, auto first, auto last) {
     const bool present = league.readAt(index, record);
     for (auto c = first; c != last; ++c) {
@@ -88,9 +89,10 @@ UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<st
         result.conflicts.push_back({*c, now});
     }
   });
+  std::vector<RatingChange>().swap(result.target.changes);  // counted, no longer listed: its memory goes
   if (!result.conflicts.empty() || dryRun) return result;
 
-  for (const RatingChange& w : result.writes) writer->plan(w);
+  writer->plan(result.writes);
   writer->write();
   return result;
 }

@@ -33,7 +33,7 @@ struct UndoConflict {
 };
 
 struct UndoResult {
-  HistoryEntry target;                  // the change undone
+  HistoryEntry target;                  // the change undone, its ratings counted but not listed
   std::vector<RatingChange> writes;     // each rating still at its new value, going back to its old
   std::vector<UndoConflict> conflicts;  // ratings at neither value: then nothing is written
   std::int64_t undoId = 0;              // the undo's own id in the history; 0 when nothing was recorded

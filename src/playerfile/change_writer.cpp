@@ -1,5 +1,6 @@
 #include "playerfile/change_writer.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <utility>
@@ -67,12 +68,16 @@ void ChangeWriter::plan(std::uint32_t index, const PlayerRecord& before, const P
   plan_.addRecord(index, before, after);
 }
 
-void ChangeWriter::plan(const RatingChange& change) {
-  if (plan_.count() >= kMaxListedChanges) {
-    plan_.setIncomplete();
-    write();
+void ChangeWriter::plan(std::span<const RatingChange> changes) {
+  while (!changes.empty()) {
+    if (plan_.count() >= kMaxListedChanges) {
+      plan_.setIncomplete();
+      write();
+    }
+    const std::size_t room = std::min(changes.size(), kMaxListedChanges - plan_.count());
+    plan_.add(changes.first(room));
+    changes = changes.subspan(room);
   }
-  plan_.add(change);
 }
 
 void ChangeWriter::write() {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 
 #include "playerfile/league.h"
 #include "playerfile/player_file.h"
@@ -46,10 +47,10 @@ class ChangeWriter {
   LeagueReader& league() { return league_; }
 
   // Plans the ratings that differ between a record as read and as it is to be written, or
-  // one rating. A plan as large as a list holds is written there and then, as a part not
+  // ratings already worked out. A plan as large as a list holds is written there and then, as a part not
   // complete (which the history refuses), and planning goes on into the next part.
   void plan(std::uint32_t index, const PlayerRecord& before, const PlayerRecord& after);
-  void plan(const RatingChange& change);
+  void plan(std::span<const RatingChange> changes);
 
   // Hands what is planned to the recorder, unless it changes nothing, and writes it. A
   // record that no longer holds the old values planned for it, or that the file no longer

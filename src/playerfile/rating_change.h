@@ -58,6 +58,7 @@ class ChangeList {
     forEachRatingChange(index, before, after, [this](const RatingChange& c) { add(c); });
   }
   void add(const RatingChange& change) { changes_.push_back(change); }
+  void add(std::span<const RatingChange> changes) { changes_.insert(changes_.end(), changes.begin(), changes.end()); }
   // Puts the changes in file order, as writing needs them.
   void sort() {
     if (!std::is_sorted(changes_.begin(), changes_.end(), inFileOrder))

@@ -47,6 +47,14 @@ ChangeAction adjustAction() {
 
 const std::vector<RatingChange> kSome{{2, 5, 50, 53}, {2, 13, 40, 38}, {7, 5, 60, 63}};
 
+// Every rating of the largest league, each far from where it went.
+std::vector<RatingChange> everyRating(std::uint32_t players) {
+  std::vector<RatingChange> all;
+  for (std::uint32_t r = 0; r < players; ++r)
+    for (std::uint8_t s = 0; s < kRatingCount; ++s) all.push_back({r, s, static_cast<std::uint8_t>(200 + s), 20});
+  return all;
+}
+
 class History : public ::testing::Test {
  protected:
   std::string league(const std::string& name) {
@@ -101,6 +109,23 @@ TEST_F(History, AnyCharacterOfAPathIsKept) {
     EXPECT_EQ(history.read().size(), 1u);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(state.historyFolder()), fs::directory_iterator()), 3);
+}
+
+TEST_F(History, AppendsAfterWhatAnotherProgramWroteSince) {
+  ChangeHistory history(path);
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome), 1);
+  // Another tavrolin-cli appends change 2, a line longer than a block of reading, between two
+  // changes of this process.
+  HistoryEntry other;
+  other.id = 2;
+  other.time = "2026-12-12T18:04:11Z";
+  other.source = kSourceCli;
+  other.action = ChangeAction("import");
+  other.changes = everyRating(1000);
+  appendText(history.path(), entryLine(other));
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome), 3);
+  EXPECT_EQ(history.read().size(), 3u);
+  EXPECT_EQ(history.find(2)->changes, other.changes);
 }
 
 TEST_F(History, ALastLineCutShortIsIgnoredAndReplaced) {
@@ -181,14 +206,6 @@ TEST_F(History, KeepsTheLatestThousandChanges) {
   EXPECT_EQ(entries.front().id, 102);
   EXPECT_EQ(linesOf(history.path()).size(), 1 + kKeptChanges);
   EXPECT_FALSE(fs::exists(history.path().string() + ".new"));
-}
-
-// Every rating of the largest league, each far from where it went.
-std::vector<RatingChange> everyRating(std::uint32_t players) {
-  std::vector<RatingChange> all;
-  for (std::uint32_t r = 0; r < players; ++r)
-    for (std::uint8_t s = 0; s < kRatingCount; ++s) all.push_back({r, s, static_cast<std::uint8_t>(200 + s), 20});
-  return all;
 }
 
 TEST_F(History, TheLargestChangeFitsAndPushesOlderOnesOutWhole) {

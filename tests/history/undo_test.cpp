@@ -133,7 +133,7 @@ TEST_F(Undo, APassCutShortIsUndoneWhole) {
   ASSERT_NE(bytes(), original);
   const UndoResult r = undo();
   EXPECT_TRUE(r.conflicts.empty());
-  EXPECT_LT(r.writes.size(), r.target.changes.size()) << "the ratings never written need nothing";
+  EXPECT_LT(r.writes.size(), r.target.ratings) << "the ratings never written need nothing";
   EXPECT_EQ(bytes(), original);
 }
 

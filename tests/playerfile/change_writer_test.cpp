@@ -55,10 +55,12 @@ class ChangeWriterTest : public ::testing::Test {
   }
   // Changes slot 5 of each record from 50 to 60, and slot 19 of every third one as well.
   void plan(ChangeWriter& writer, const std::vector<std::uint32_t>& records) const {
+    std::vector<RatingChange> changes;
     for (std::uint32_t r : records) {
-      writer.plan({r, 5, 50, 60});
-      if (r % 3 == 0) writer.plan({r, 19, 50, 21});
+      changes.push_back({r, 5, 50, 60});
+      if (r % 3 == 0) changes.push_back({r, 19, 50, 21});
     }
+    writer.plan(changes);
   }
   Bytes written(const std::vector<std::uint32_t>& records) const {
     Bytes bytes = original;
