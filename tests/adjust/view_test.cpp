@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <memory>
 
@@ -222,15 +224,24 @@ class AdjustViewTest : public QObject {
     const Bytes original = fx::leagueBytes(fx::sampleLeague(10));
     Form form(&original);
     test::ScriptedPrompter p;
-    // Every write fails in the file layer.
+    // Every write to the league fails in the file layer; its history is kept as always.
     struct FailingWrite : SystemCalls {
-      ssize_t pwrite(int, const void*, std::size_t, off_t) override {
-        errno = EIO;
-        return -1;
+      ssize_t pwrite(int fd, const void* buf, std::size_t n, off_t at) override {
+        struct stat st{};
+        if (::fstat(fd, &st) == 0 && st.st_ino == league) {
+          errno = EIO;
+          return -1;
+        }
+        return SystemCalls::pwrite(fd, buf, n, at);
       }
+      ino_t league = 0;
     } failingWrite;
+    struct stat league{};
+    QVERIFY(::stat(form.path.c_str(), &league) == 0);
+    failingWrite.league = league.st_ino;
     SystemCallsOverride installed(failingWrite);
     form.tick(1010);
+    form.type(1006, QStringLiteral("1"));  // a rating that changes, so that there is a write to fail
     form.makeChanges();
     QCOMPARE(p.texts(), QStringList{QStringLiteral("Internal application error.")});
     QCOMPARE(p.dialogs, 0);
