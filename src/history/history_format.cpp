@@ -25,6 +25,23 @@ const std::array<std::string_view, 6> kKinds{kMakeChangesKind, kTypedRatingKind,
 // Text as JSON writes it; bytes that are not UTF-8 (a file name may hold any) become U+FFFD.
 std::string jsonText(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+// The digits of 0..255, the most that a slot or a rating takes: a change's numbers are
+// written by copying them rather than by dividing.
+struct SmallNumber {
+  char digits[3];
+  std::uint8_t length;
+};
+constexpr std::array<SmallNumber, 256> kSmallNumbers = [] {
+  std::array<SmallNumber, 256> table{};
+  for (int n = 0; n < 256; ++n) {
+    SmallNumber& s = table[static_cast<std::size_t>(n)];
+    if (n >= 100) s.digits[s.length++] = static_cast<char>('0' + n / 100);
+    if (n >= 10) s.digits[s.length++] = static_cast<char>('0' + n / 10 % 10);
+    s.digits[s.length++] = static_cast<char>('0' + n % 10);
+  }
+  return table;
+}();
+
 void appendNumber(std::string& out, std::int64_t n) {
   char digits[24];
   out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
@@ -311,11 +328,11 @@ std::string entryLine(const HistoryEntry& e, std::span<const RatingChange> chang
   appendNumber(out, static_cast<std::int64_t>(changes.size()));
   out += ",\"changes\":[";
   // The bulk of a large change: written straight into room measured for it beforehand.
-  const auto digits = [](std::uint32_t n) -> std::size_t { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : std::to_string(n).size(); };
+  const auto digits = [](std::uint8_t n) -> std::size_t { return kSmallNumbers[n].length; };
   std::size_t length = changes.empty() ? 3 : 4;  // "]}\n", or "]]}\n" after the last record
   for (std::size_t i = 0; i < changes.size(); ++i) {
     const RatingChange& c = changes[i];
-    if (i == 0 || c.record != changes[i - 1].record) length += (i == 0 ? 1 : 3) + digits(c.record);
+    if (i == 0 || c.record != changes[i - 1].record) length += (i == 0 ? 1 : 3) + std::to_string(c.record).size();
     length += 3 + digits(c.slot) + digits(c.oldValue) + digits(c.newValue);
   }
   const std::size_t start = out.size();
@@ -329,9 +346,10 @@ std::string entryLine(const HistoryEntry& e, std::span<const RatingChange> chang
       *at++ = '[';
       at = std::to_chars(at, end, c.record).ptr;
     }
-    for (const unsigned n : {unsigned{c.slot}, unsigned{c.oldValue}, unsigned{c.newValue}}) {
+    for (const std::uint8_t n : {c.slot, c.oldValue, c.newValue}) {
       *at++ = ',';
-      at = std::to_chars(at, end, n).ptr;
+      const SmallNumber& digits = kSmallNumbers[n];
+      at = std::copy_n(digits.digits, digits.length, at);
     }
   }
   if (!changes.empty()) *at++ = ']';
