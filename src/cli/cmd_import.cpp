@@ -33,8 +33,7 @@ std::string readStandardInput() {
   std::string text;
   char buffer[64 * 1024];
   for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = restartOnSignal([&] { return ::read(STDIN_FILENO, buffer, sizeof buffer); });
     if (n < 0) fileError(std::string(kStandardInput) + ": cannot read: " + std::strerror(errno));
     if (n == 0) return text;
     text.append(buffer, static_cast<std::size_t>(n));

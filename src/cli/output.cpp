@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/decimal_text.h"
+#include "playerfile/regular_file.h"
 
 namespace tav::cli {
 
@@ -188,8 +189,7 @@ bool FdStreamBuf::drain() {
   const char* at = pbase();
   bool written = true;
   while (at < pptr()) {
-    const ssize_t n = ::write(fd_, at, static_cast<std::size_t>(pptr() - at));
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = restartOnSignal([&] { return ::write(fd_, at, static_cast<std::size_t>(pptr() - at)); });
     if (n <= 0) {
       written = false;  // the stream fails; what is left is not tried again
       break;
