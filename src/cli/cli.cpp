@@ -28,7 +28,7 @@ const std::vector<const Command*>& commands() {
   static const std::vector<const Command*> table{&infoCommand(),   &showCommand(),   &rankCommand(),
                                                  &statsCommand(),  &adjustCommand(), &setCommand(),
                                                  &exportCommand(), &importCommand(), &diffCommand(),
-                                                 &historyCommand(), &undoCommand()};
+                                                 &historyCommand(), &undoCommand(), &redoCommand()};
   return table;
 }
 

@@ -19,8 +19,8 @@ const HistoryEntry& findChange(const std::vector<HistoryEntry>& entries, const s
   return *it;
 }
 
-void showChange(const HistoryEntry& e, bool undone, const std::string& path, const std::string& format,
-                std::ostream& out) {
+void showChange(const HistoryEntry& e, const std::string& what, bool undone, const std::string& path,
+                const std::string& format, std::ostream& out) {
   LeagueReader league(path);
   if (format == "json") {
     JsonWriter json(out);
@@ -29,7 +29,7 @@ void showChange(const HistoryEntry& e, bool undone, const std::string& path, con
     json.key("time").value(e.time);
     json.key("source").value(e.source);
     json.key("action").value(e.action.kind);
-    json.key("what").value(e.describe());
+    json.key("what").value(what);
     json.key("players").value(static_cast<std::int64_t>(e.players));
     json.key("undone").value(undone);
     json.key("ratings").beginArray();
@@ -38,7 +38,7 @@ void showChange(const HistoryEntry& e, bool undone, const std::string& path, con
     json.endObject();
     return;
   }
-  out << "change " << e.id << ", " << e.time << ", " << e.source << ": " << screenText(e.describe())
+  out << "change " << e.id << ", " << e.time << ", " << e.source << ": " << screenText(what)
       << (undone ? " (undone)" : "") << '\n';
   if (!e.changes.empty())
     printTable(out, changeHeader(), [&](const RowSink& row) {
@@ -60,7 +60,7 @@ Outcome runHistory(const ParsedArgs& args, std::ostream& out) {
   if (const auto id = args.value(kChange)) {
     const std::optional<HistoryEntry> e = history.find(findChange(entries, *id, history).id);
     if (!e) fileError(history.path().string() + " changed while it was read; try again");
-    showChange(*e, undone.contains(e->id), path, format, out);
+    showChange(*e, describeChange(entries, *e), undone.contains(e->id), path, format, out);
     return {};
   }
 
@@ -75,7 +75,7 @@ Outcome runHistory(const ParsedArgs& args, std::ostream& out) {
       json.key("time").value(e->time);
       json.key("source").value(e->source);
       json.key("action").value(e->action.kind);
-      json.key("what").value(e->describe());
+      json.key("what").value(describeChange(entries, *e));
       json.key("players").value(static_cast<std::int64_t>(e->players));
       json.key("ratings").value(static_cast<std::int64_t>(e->ratings));
       json.key("undone").value(undone.contains(e->id));
@@ -91,7 +91,7 @@ Outcome runHistory(const ParsedArgs& args, std::ostream& out) {
   }
   printTable(out, {"id", "time", "source", "what", "players", "ratings", "undone"}, [&](const RowSink& row) {
     for (auto e = entries.rbegin(); e != entries.rend(); ++e)
-      row({std::to_string(e->id), e->time, e->source, e->describe(), std::to_string(e->players),
+      row({std::to_string(e->id), e->time, e->source, describeChange(entries, *e), std::to_string(e->players),
            std::to_string(e->ratings), undone.contains(e->id) ? "yes" : "no"});
   });
   return {};
@@ -102,7 +102,8 @@ const Command& historyCommand() {
       {"history",
        "the changes recorded for a league, or every rating of one of them",
        "The changes recorded for the league, newest first: id, time, source (desktop or cli), what was\n"
-       "done, players and ratings changed, and whether a later undo reverted it. With --change, every\n"
+       "done (an undo as \"undo of 4\" or, taking an undo back, \"redo of 4\"), players and ratings\n"
+       "changed, and whether a later undo reverted it. With --change, every\n"
        "rating of that change: record, name, position, rating, old and new value.",
        {kLeagueOperand},
        {{kChange, "every rating of change ID"}, formatOption({"table", "json"}), outputOption()},

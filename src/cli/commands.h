@@ -44,6 +44,7 @@ const Command& importCommand();
 const Command& diffCommand();
 const Command& historyCommand();
 const Command& undoCommand();
+const Command& redoCommand();
 
 Outcome runInfo(const ParsedArgs& args, std::ostream& out);
 Outcome runShow(const ParsedArgs& args, std::ostream& out);
@@ -56,6 +57,7 @@ Outcome runImport(const ParsedArgs& args, std::ostream& out);
 Outcome runDiff(const ParsedArgs& args, std::ostream& out);
 Outcome runHistory(const ParsedArgs& args, std::ostream& out);
 Outcome runUndo(const ParsedArgs& args, std::ostream& out);
+Outcome runRedo(const ParsedArgs& args, std::ostream& out);
 
 // ---- what the entries share -------------------------------------------------------------
 

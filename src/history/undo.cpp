@@ -5,28 +5,45 @@
 namespace tav {
 namespace {
 
-const HistoryEntry& chooseTarget(const std::vector<HistoryEntry>& entries, std::optional<std::int64_t> id,
+bool isUndo(const HistoryEntry& e) { return e.action.kind == kUndoKind; }
+
+// Entries are kept oldest first, their ids counting up.
+const HistoryEntry* findEntry(std::span<const HistoryEntry> entries, std::int64_t id) {
+  const auto it = std::lower_bound(entries.begin(), entries.end(), id,
+                                   [](const HistoryEntry& e, std::int64_t wanted) { return e.id < wanted; });
+  return it != entries.end() && it->id == id ? &*it : nullptr;
+}
+
+enum class Step { Undo, Redo };
+
+const HistoryEntry& chooseTarget(std::span<const HistoryEntry> entries, std::optional<std::int64_t> id, Step step,
                                  const std::string& league) {
-  const std::set<std::int64_t> undone = undoneChanges(entries);
-  if (!id) {
-    const auto latest = std::find_if(entries.rbegin(), entries.rend(),
-                                     [&undone](const HistoryEntry& e) { return !undone.contains(e.id); });
-    if (latest == entries.rend()) throw UndoRefused("nothing to undo: the history of " + league + " holds no change");
-    return *latest;
+  if (step == Step::Redo) {
+    const auto undo = undoToRedo(entries);
+    if (!undo) throw UndoRefused("nothing to redo: no undo in the history of " + league + " stands since its latest change");
+    return *findEntry(entries, *undo);
   }
-  const auto it = std::find_if(entries.begin(), entries.end(), [id](const HistoryEntry& e) { return e.id == *id; });
-  if (it == entries.end())
+  if (!id) {
+    const auto latest = changeToUndo(entries);
+    if (!latest)
+      throw UndoRefused("nothing to undo: the history of " + league +
+                        (entries.empty() ? " holds no change" : " holds no change that is not undone"));
+    return *findEntry(entries, *latest);
+  }
+  const HistoryEntry* named = findEntry(entries, *id);
+  if (!named)
     throw UndoRefused("the history of " + league + " holds no change " + std::to_string(*id) + " (it keeps the latest " +
                       std::to_string(kKeptChanges) + ")");
+  const std::set<std::int64_t> undone = undoneChanges(entries);
   if (undone.contains(*id)) {
     // The undo that counts is the latest one of it that is not undone itself.
     const auto by = std::find_if(entries.rbegin(), entries.rend(), [&](const HistoryEntry& e) {
-      return e.action.kind == kUndoKind && e.action.undoes == *id && !undone.contains(e.id);
+      return isUndo(e) && e.action.undoes == *id && !undone.contains(e.id);
     });
     throw UndoRefused("change " + std::to_string(*id) + " is undone already, by change " + std::to_string(by->id) +
                       "; undo that one to give it back");
   }
-  return *it;
+  return *named;
 }
 
 // Calls `each` with every run of changes that belong to one record.
@@ -40,18 +57,8 @@ void byRecord(const std::vector<RatingChange>& changes, Each each) {
   }
 }
 
-}  // namespace
-
-std::set<std::int64_t> undoneChanges(std::span<const HistoryEntry> entries) {
-  // Newest first, so that whether an undo is undone itself is settled before it counts.
-  std::set<std::int64_t> undone;
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-    if (it->action.kind == kUndoKind && !undone.contains(it->id)) undone.insert(it->action.undoes);
-  return undone;
-}
-
-UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<std::int64_t> id, bool dryRun,
-                      const std::string& source) {
+UndoResult revert(PlayerFile& file, ChangeHistory& history, std::optional<std::int64_t> id, Step step, bool dryRun,
+                  const std::string& source) {
   ChangeAction action(kUndoKind);
   UndoResult result;
   // The undo is recorded under the lock, just before its first write.
@@ -67,11 +74,16 @@ UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<st
   // Only the change undone is read with its ratings, so that a long history takes no more
   // memory than its longest line.
   const std::vector<HistoryEntry> entries = history.read(ChangeHistory::Changes::Counted);
-  const std::int64_t target = chooseTarget(entries, id, history.league()).id;
-  std::optional<HistoryEntry> found = history.find(target);
+  const HistoryEntry& chosen = chooseTarget(entries, id, step, history.league());
+  result.what = describeChange(entries, chosen);
+  if (step == Step::Redo) {
+    result.redone = undoEffect(entries, chosen)->change;
+    if (const HistoryEntry* redone = findEntry(entries, *result.redone)) result.redoneWhat = describeChange(entries, *redone);
+  }
+  std::optional<HistoryEntry> found = history.find(chosen.id);
   if (!found) throw HistoryError(history.path().string() + " changed while it was read; try again");
   result.target = std::move(*found);
-  action.undoes = target;
+  action.undoes = chosen.id;
 
   PlayerRecord record;
   result.writes.reserve(result.target.ratings);
@@ -95,6 +107,59 @@ UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<st
   writer->plan(result.writes);
   writer->write();
   return result;
+}
+
+}  // namespace
+
+std::set<std::int64_t> undoneChanges(std::span<const HistoryEntry> entries) {
+  // Newest first, so that whether an undo is undone itself is settled before it counts.
+  std::set<std::int64_t> undone;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (isUndo(*it) && !undone.contains(it->id)) undone.insert(it->action.undoes);
+  return undone;
+}
+
+std::optional<std::int64_t> changeToUndo(std::span<const HistoryEntry> entries) {
+  const std::set<std::int64_t> undone = undoneChanges(entries);
+  for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+    if (!isUndo(*e) && !undone.contains(e->id)) return e->id;
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> undoToRedo(std::span<const HistoryEntry> entries) {
+  const std::set<std::int64_t> undone = undoneChanges(entries);
+  for (auto e = entries.rbegin(); e != entries.rend() && isUndo(*e); ++e) {
+    if (undone.contains(e->id)) continue;
+    // A redo that stands is passed over: what lies behind it may still be redone.
+    if (!undoEffect(entries, *e)->redo) return e->id;
+  }
+  return std::nullopt;
+}
+
+std::optional<UndoEffect> undoEffect(std::span<const HistoryEntry> entries, const HistoryEntry& undo) {
+  if (!isUndo(undo)) return std::nullopt;
+  UndoEffect effect;
+  for (const HistoryEntry* at = &undo;; effect.redo = !effect.redo) {
+    effect.change = at->action.undoes;
+    at = findEntry(entries, effect.change);
+    // A change no longer kept was most likely no undo: the oldest go first.
+    if (!at || !isUndo(*at)) return effect;
+  }
+}
+
+std::string describeChange(std::span<const HistoryEntry> entries, const HistoryEntry& change) {
+  const auto effect = undoEffect(entries, change);
+  if (!effect) return change.describe();
+  return std::string(effect->redo ? "redo" : "undo") + " of " + std::to_string(effect->change);
+}
+
+UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<std::int64_t> id, bool dryRun,
+                      const std::string& source) {
+  return revert(file, history, id, Step::Undo, dryRun, source);
+}
+
+UndoResult redoChange(PlayerFile& file, ChangeHistory& history, bool dryRun, const std::string& source) {
+  return revert(file, history, std::nullopt, Step::Redo, dryRun, source);
 }
 
 }  // namespace tav

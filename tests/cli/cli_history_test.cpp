@@ -52,7 +52,7 @@ class CliHistory : public CliFileTest {
   Bytes original;
 };
 
-TEST_F(CliHistory, AdjustThenUndoGivesBackTheFileAndUndoingTheUndoTheAdjustedOne) {
+TEST_F(CliHistory, AdjustThenUndoGivesBackTheFileAndRedoTheAdjustedOne) {
   ASSERT_EQ(adjust().status, 0);
   const Bytes adjusted = readFile(path);
   ASSERT_NE(adjusted, original);
@@ -75,17 +75,65 @@ TEST_F(CliHistory, AdjustThenUndoGivesBackTheFileAndUndoingTheUndoTheAdjustedOne
   EXPECT_EQ(readFile(path), original);
   EXPECT_EQ(listed(), (std::vector<std::pair<int, bool>>{{2, false}, {1, true}}));
 
-  ASSERT_EQ(runCli({"undo", path}).status, 0);
+  r = runCli({"redo", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("changed again (redo of change 1: adjust QB,RB,CB speed=4 intercept=-30; takes back change 2); "
+                       "recorded as change 3"),
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(readFile(path), adjusted);
   EXPECT_EQ(listed(), (std::vector<std::pair<int, bool>>{{3, false}, {2, true}, {1, false}}));
   ASSERT_EQ(runCli({"undo", path, "--change", "1"}).status, 0);
   EXPECT_EQ(readFile(path), original);
 
-  // The table says the same to a person.
+  // The table says the same to a person, a redo by the change it gave back.
   r = runCli({"history", path});
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("id  time", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("undo of 2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("redo of 1"), std::string::npos) << r.out;
+}
+
+// Three changes and three undos leave the league as it was; redo gives them back in their
+// order, until a new change ends what can be redone.
+TEST_F(CliHistory, EachUndoGoesOneChangeFurtherBackAndRedoForward) {
+  const auto speed = [&] { return readFile(path)[4 * kRecordSize + kRatingOffset + 5]; };
+  const auto step = [&](const std::string& command) {
+    const auto r = runCli({command, path, "--format", "json"});
+    EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+    return r.status == 0 ? parseJson(r.out) : Json();
+  };
+  std::vector<int> values{speed()};
+  for (const std::string value : {"61", "62", "63"}) {
+    ASSERT_EQ(runCli({"set", path, "--record", "4", "--rating", "SPEED", "--value", value}).status, 0);
+    values.push_back(speed());
+  }
+  for (std::int64_t change = 3; change >= 1; --change) {
+    EXPECT_EQ(step("undo").at("change"), change);
+    EXPECT_EQ(speed(), values[static_cast<std::size_t>(change - 1)]);
+  }
+  EXPECT_EQ(readFile(path), original);
+  auto r = runCli({"undo", path});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("nothing to undo"), std::string::npos) << r.err;
+
+  const Json redo = step("redo");  // takes back the undo of change 1, change 6
+  EXPECT_EQ(keys(redo), (std::vector<std::string>{"change", "what", "takes_back", "dry_run", "recorded_as", "ratings"}));
+  EXPECT_EQ(redo.at("change"), 1);
+  EXPECT_EQ(redo.at("what"), "set");
+  EXPECT_EQ(redo.at("takes_back"), 6);
+  EXPECT_EQ(speed(), values[1]);
+  EXPECT_EQ(step("redo").at("change"), 2);
+  EXPECT_EQ(speed(), values[2]);
+
+  // Undo takes back what redo gave, and a new change ends what can be redone.
+  EXPECT_EQ(step("undo").at("change"), 2);
+  EXPECT_EQ(speed(), values[1]);
+  ASSERT_EQ(runCli({"set", path, "--record", "4", "--rating", "TACKLING", "--value", "70"}).status, 0);
+  const auto before = readFile(path);
+  r = runCli({"redo", path});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("nothing to redo"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(path), before);
 }
 
 TEST_F(CliHistory, SetAndImportAreUndoneToo) {
@@ -161,7 +209,7 @@ TEST_F(CliHistory, AnUndoOverALaterChangeIsRefusedWithStatus3AndWritesNothing) {
   expectUntouched(path, before, when);
 }
 
-TEST_F(CliHistory, UndoFollowsTheRulesOfTheWritingCommands) {
+TEST_F(CliHistory, UndoAndRedoFollowTheRulesOfTheWritingCommands) {
   auto r = runCli({"undo", path});
   EXPECT_EQ(r.status, 2) << "nothing to undo";
   expectOneErrorLine(r);
@@ -191,6 +239,14 @@ TEST_F(CliHistory, UndoFollowsTheRulesOfTheWritingCommands) {
     EXPECT_NE(r.err.find("--yes"), std::string::npos) << r.err;
     ASSERT_EQ(runCli({"undo", other, "--yes"}).status, 0);
     EXPECT_EQ(readFile(other), otherOriginal);
+    r = runCli({"redo", other, "--dry-run", "--format", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(parseJson(r.out).at("recorded_as"), 0);
+    EXPECT_EQ(readFile(other), otherOriginal);
+    EXPECT_EQ(runCli({"redo", other}).status, 2);
+    EXPECT_EQ(readFile(other), otherOriginal);
+    ASSERT_EQ(runCli({"redo", other, "--yes"}).status, 0);
+    EXPECT_NE(readFile(other), otherOriginal);
   }
   fixtures::writeFile(dir / "TEAM02.LGE", adjusted);
   EXPECT_EQ(runCli({"undo", (dir / "TEAM02.LGE").string()}).status, 2);

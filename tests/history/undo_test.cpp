@@ -53,7 +53,7 @@ class Undo : public ::testing::Test {
   Amounts amounts;
 };
 
-TEST_F(Undo, GivesBackTheBytesAndAnUndoOfTheUndoGivesTheChangeBack) {
+TEST_F(Undo, GivesBackTheBytesAndRedoGivesTheChangeBack) {
   adjust();
   const Bytes adjusted = bytes();
   ASSERT_NE(adjusted, original);
@@ -70,10 +70,14 @@ TEST_F(Undo, GivesBackTheBytesAndAnUndoOfTheUndoGivesTheChangeBack) {
   EXPECT_EQ(file.tell(), 0);
   EXPECT_EQ(undoneChanges(history().read()), std::set<std::int64_t>{1});
 
-  EXPECT_EQ(undo().target.id, 2);
+  ChangeHistory h = history();
+  r = redoChange(file, h, false, kSourceCli);
+  EXPECT_EQ(r.target.id, 2);
+  EXPECT_EQ(r.redone, 1);
+  EXPECT_EQ(r.undoId, 3);
   EXPECT_EQ(bytes(), adjusted);
   EXPECT_EQ(undoneChanges(history().read()), std::set<std::int64_t>{2});
-  EXPECT_EQ(undo().target.id, 3);
+  EXPECT_EQ(undo().target.id, 1);  // undone anew, not the redo
   EXPECT_EQ(bytes(), original);
 
   // A typed rating is undone like any change.
