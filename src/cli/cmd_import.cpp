@@ -143,7 +143,7 @@ Outcome runImport(const ParsedArgs& args, std::ostream& out) {
     const auto index = static_cast<std::size_t>(
         parseInteger(indexText, 0, static_cast<long long>(league.recordCount()) - 1, where + ", column record"));
     if (!named.insert(index).second) usageError(where + ", column record: record " + indexText + " appears twice");
-    RecordPair pair{index, {}, {}};
+    RecordPair pair{index, {}, {}, {}};
     if (!league.readAt(index, pair.before))
       fileError(path + ": record " + std::to_string(index) + " is no longer in the file: it was shortened meanwhile");
     pair.after = pair.before;
@@ -164,6 +164,7 @@ Outcome runImport(const ParsedArgs& args, std::ostream& out) {
     // A rating the cell gives as stored stays as it is, even outside 20..99.
     for (const auto& [slot, c] : cols.ratings) {
       const auto wanted = parseInteger(row.fields[c], 0, 255, where + ", column " + header.fields[c]);
+      pair.typed[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(wanted);
       if (wanted != pair.before.rating(slot)) pair.after.setRating(slot, holdRating(wanted));
     }
     if (pair.after != pair.before) edits.push(pair);
@@ -178,10 +179,10 @@ Outcome runImport(const ParsedArgs& args, std::ostream& out) {
     JsonWriter json(out);
     json.beginObject();
     json.key("changes");
-    writeChangesJson(json, edits);
+    writeChangesJson(json, edits, true);
     json.endObject();
   } else {
-    printRatingChanges(out, edits, dryRun);
+    printRatingChanges(out, edits, dryRun, true);
   }
   return {!dryRun && edits.size() > 0};
 }
@@ -191,10 +192,10 @@ const Command& importCommand() {
       {"import",
        "writes back the ratings of a CSV shaped like the export",
        "Writes the ratings of a CSV shaped like the export back, held within 20..99, only where they\n"
-       "differ. CSV is a file, or - for standard input; its fields are separated by commas, or by\n"
-       "semicolons or tabs as the header row shows. A rating's column may carry any name that stands\n"
-       "for it in every position (SPEED, speed, SLOT5). Any bad row refuses the whole CSV before\n"
-       "anything is written.",
+       "differ; the report gives each value as typed beside the one written. CSV is a file, or - for\n"
+       "standard input; its fields are separated by commas, or by semicolons or tabs as the header row\n"
+       "shows. A rating's column may carry any name that stands for it in every position (SPEED, speed,\n"
+       "SLOT5). Any bad row refuses the whole CSV before anything is written.",
        {kLeagueOperand, {"CSV", "the CSV file, or - for standard input", ValueKind::Csv}},
        writingOptions({}),
        writingNotes({kNamingNote})},

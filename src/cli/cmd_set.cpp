@@ -41,13 +41,16 @@ Outcome runSet(const ParsedArgs& args, std::ostream& out) {
     JsonWriter json(out);
     json.beginObject();
     json.key("changes").beginArray();
-    if (changed) writeChangeJson(json, change, &buffer);
+    if (changed) writeChangeJson(json, change, &buffer, static_cast<int>(value));
     json.endArray();
     json.endObject();
   } else {
+    // A value held within 20..99 is told, so that 5 written as 20 surprises no one.
+    std::string note = held != value ? std::to_string(value) + " typed, held within 20..99" : "";
+    if (!changed) note += (note.empty() ? "" : "; ") + std::string("unchanged");
     out << "record " << index << " (" << screenText(playerName(buffer)) << ", "
         << (positionName(buffer).empty() ? "no position" : positionName(buffer)) << ") " << ratingNameOf(buffer, slot)
-        << ": " << oldValue << " -> " << held << (changed ? "" : " (unchanged)") << '\n';
+        << ": " << oldValue << " -> " << held << (note.empty() ? "" : " (" + note + ")") << '\n';
   }
   return {changed};
 }
@@ -56,7 +59,8 @@ const Command& setCommand() {
   static const Command command{
       {"set",
        "writes one rating of one player, as Player Ratings writes a typed one",
-       "Writes one rating of record I, held within 20..99. R is a rating of that record's position.",
+       "Writes one rating of record I, held within 20..99: the report tells a value held, and JSON gives\n"
+       "the value typed beside the one written. R is a rating of that record's position.",
        {kLeagueOperand},
        writingOptions({{kRecord, "the record (0 is the first)", kRequired},
                        {kRating, "the rating", kRequired},

@@ -143,7 +143,9 @@ TEST_F(CliFileTest, OutputNamesEachSlotAlikeInEveryCommand) {
     const Json changes = parseJson(r->out).at("changes");
     ASSERT_FALSE(changes.empty()) << r->out;
     for (const auto& change : changes) {
-      EXPECT_EQ(keys(change), (std::vector<std::string>{"record", "name", "position", "slot", "rating", "old", "new"}));
+      std::vector<std::string> shape{"record", "name", "position", "slot", "rating", "old", "new"};
+      if (r == &import) shape.insert(shape.end() - 1, "typed");  // the value the CSV gave
+      EXPECT_EQ(keys(change), shape);
       EXPECT_EQ(change.at("rating"), named.at({change.at("record").get<std::size_t>(), change.at("slot").get<int>()}))
           << change.dump();
     }

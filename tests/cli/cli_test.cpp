@@ -208,10 +208,17 @@ TEST_F(CliImportTest, OneEditedRatingChangesExactlyThatByte) {
     const std::size_t at = c.record * kRecordSize + kRatingOffset + 5;
     expected[at] = c.stored;
     const auto fresh = runCli({"export", path}).out;  // the earlier cases changed the file
-    auto r = runCli({"import", path, text("e.csv", editCell(fresh, c.record, kSpeedColumn, c.typed))});
+    auto r = runCli({"import", path, text("e.csv", editCell(fresh, c.record, kSpeedColumn, c.typed)), "--format", "json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(path), expected);
+    // The value held within 20..99 is told beside the one written.
+    const Json change = parseJson(r.out).at("changes").at(0);
+    EXPECT_EQ(change.at("typed"), std::stoi(c.typed));
+    EXPECT_EQ(change.at("new"), c.stored);
   }
+  auto r = runCli({"import", path, text("f.csv", editCell(runCli({"export", path}).out, 2, kSpeedColumn, "250"))});
+  EXPECT_NE(r.out.find("old  typed  new\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  250   99\n"), std::string::npos) << r.out;
 }
 
 // As a spreadsheet saves it again: a byte-order mark, every field quoted, the columns in
@@ -406,10 +413,19 @@ TEST_F(CliFileTest, SetWritesOneRatingHeldWithinRange) {
     const auto path = league("player01.lge", recs);
     auto expected = readFile(path);
     expected[std::stoul(c.record) * kRecordSize + kRatingOffset + c.slot] = c.stored;
-    auto r = runCli({"set", path, "--record", c.record, "--rating", c.rating, "--value", c.value});
+    auto r = runCli({"set", path, "--record", c.record, "--rating", c.rating, "--value", c.value, "--format", "json"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(path), expected);
+    const Json change = parseJson(r.out).at("changes").at(0);
+    EXPECT_EQ(change.at("typed"), std::stoi(c.value));
+    EXPECT_EQ(change.at("new"), c.stored);
   }
+  // A value held within 20..99 is told, also when it changes nothing.
+  const auto path = league("player01.lge", recs);
+  auto r = runCli({"set", path, "--record", "1", "--rating", "HEIGHT", "--value", "150"});
+  EXPECT_EQ(r.out, "record 1 (JOHN SMITH, KICKER) HEIGHT: 50 -> 99 (150 typed, held within 20..99)\n");
+  r = runCli({"set", path, "--record", "1", "--rating", "HEIGHT", "--value", "120"});
+  EXPECT_EQ(r.out, "record 1 (JOHN SMITH, KICKER) HEIGHT: 99 -> 99 (120 typed, held within 20..99; unchanged)\n");
 }
 
 // ---- bad usage, missing files and the File/Open rules ------------------------------------
