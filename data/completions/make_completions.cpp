@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -77,7 +78,6 @@ std::string shortHelp(std::string help) {
 
 Program cliProgram() {
   Program p{"tavrolin-cli", "_tavrolin_cli", {{"help", "h", "list the commands and end"}, {"version", "V", "print the version and end"}}, {}};
-  std::vector<Operand> commandNames;
   for (const tav::cli::CommandSpec& spec : tav::cli::commandTable()) {
     Command c{spec.name, spec.summary, {}, {}};
     for (const auto& o : spec.operands) c.operands.push_back({o.name, o.kind});
@@ -109,10 +109,6 @@ Program sampleProgram() {
 
 // ---- the names of positions and ratings -----------------------------------------------------
 
-constexpr tav::PositionGroup kGroups[] = {tav::PositionGroup::Line,   tav::PositionGroup::Receiver,
-                                          tav::PositionGroup::Quarterback, tav::PositionGroup::Punter,
-                                          tav::PositionGroup::Kicker, tav::PositionGroup::Defense};
-
 void addOnce(std::vector<std::string>& words, const std::string& word) {
   if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
 }
@@ -136,30 +132,25 @@ std::vector<std::string> positionListWords() {
   return words;
 }
 
-// A position as the tool folds it before looking it up: capitals, "_" for a blank or "-".
-std::string folded(std::string_view name) {
-  std::string out;
-  for (char c : name) out += c == ' ' || c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 struct GroupRatings {
-  std::vector<std::string> positions;  // folded names, labels and codes of the group's positions
+  tav::PositionGroup group;
+  std::vector<std::string> positions;  // the group's positions by every name, folded as the tool folds them
   std::vector<std::string> ratings;
 };
 
+// Each group of positions, in the order of its first position, with the ratings it has.
 std::vector<GroupRatings> ratingsByGroup() {
   std::vector<GroupRatings> groups;
-  for (auto group : kGroups) {
-    GroupRatings g;
-    for (int code = 0; code < tav::kPositionCount; ++code) {
-      if (tav::positionInfo(code).group != group) continue;
-      addOnce(g.positions, folded(tav::positionInfo(code).checkLabel));
-      addOnce(g.positions, folded(tav::positionInfo(code).name));
-      addOnce(g.positions, std::to_string(code));
+  for (int code = 0; code < tav::kPositionCount; ++code) {
+    const auto& info = tav::positionInfo(code);
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const GroupRatings& g) { return g.group == info.group; });
+    if (g == groups.end()) {
+      g = groups.insert(groups.end(), {info.group, {}, {}});
+      for (int slot = 0; slot < tav::offeredSlotCount(info.group); ++slot)
+        g->ratings.emplace_back(tav::ratingSlotName(info.group, slot));
     }
-    for (int slot = 0; slot < tav::offeredSlotCount(group); ++slot) g.ratings.emplace_back(tav::ratingSlotName(group, slot));
-    groups.push_back(std::move(g));
+    for (const std::string& name : {tav::foldName(info.checkLabel), tav::foldName(info.name), std::to_string(code)})
+      addOnce(g->positions, name);
   }
   return groups;
 }
@@ -181,10 +172,9 @@ std::string shellQuoted(std::string_view text) {
   return out + "'";
 }
 
-std::string joined(const std::vector<std::string>& words, const std::string& between = " ",
-                   std::string (*each)(std::string_view) = [](std::string_view w) { return std::string(w); }) {
+std::string joined(const std::vector<std::string>& words, const std::string& between = " ") {
   std::string out;
-  for (const auto& w : words) out += (out.empty() ? "" : between) + each(w);
+  for (const auto& w : words) out += (out.empty() ? "" : between) + w;
   return out;
 }
 
