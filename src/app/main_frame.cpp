@@ -73,6 +73,7 @@ CMainFrame::CMainFrame(CTavrolinDoc& doc, AppSettings& settings, QWidget* parent
   OnCommand(ID_FILE_OPEN, [this] { OnOpenPlayerFile(); });
   for (int i = 0; i < kRecentFileCount; ++i) OnCommand(ID_FILE_MRU_FILE1 + i, [this, i] { OnOpenRecentFile(i); });
   OnCommand(ID_PLAYER_RANKINGS, [this] { OnPlayerRankings(this, m_doc); });
+  OnCommand(ID_PLAYER_STATISTICS, [this] { OnPlayerStatistics(this, m_doc); });
   OnCommand(ID_APP_EXIT, [this] { close(); });
   OnCommand(ID_FILE_PRINT, [this] { m_pView->OnFilePrint(); });
   // Save: the document has no content of its own and the player file is written in
@@ -133,6 +134,8 @@ void CMainFrame::CreateMenus() {
 
   QMenu* player = menuBar()->addMenu(QStringLiteral("&Player"));
   item(player, ID_PLAYER_RANKINGS, QStringLiteral("Rankings"), QString());
+  item(player, ID_PLAYER_STATISTICS, QStringLiteral("&Statistics..."),
+       QStringLiteral("How a rating is spread over a position's players, as figures and a chart"));
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   item(help, ID_APP_ABOUT, QStringLiteral("&About Tavrolin..."),

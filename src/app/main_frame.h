@@ -36,6 +36,7 @@ enum Command : int {
   ID_PREV_PANE = 57681,
   ID_OPEN_PLAYER_FILE = 32774,
   ID_PLAYER_RANKINGS = 32775,
+  ID_PLAYER_STATISTICS = 32777,
 };
 
 inline constexpr const char* kMainTitle = "Tavrolin ";

@@ -40,13 +40,6 @@ std::vector<PositionStats> gather(const std::string& path, const std::vector<Rat
 std::string positionText(const PositionStats& p) { return std::string(positionInfo(p.position).name); }
 std::string ratingText(const PositionStats& p) { return ratingName(p.position, p.slot); }
 
-// The figures as cells: empty when no player was found.
-std::vector<std::string> figureCells(const RatingStats& s) {
-  if (s.count == 0) return {"0", "", "", "", "", "", ""};
-  return {std::to_string(s.count), std::to_string(s.min), std::to_string(s.q1), std::to_string(s.median),
-          std::to_string(s.q3),    std::to_string(s.max), decimalText(s.mean, 2)};
-}
-
 void writeJson(JsonWriter& json, const PositionStats& p, const std::string& category) {
   const RatingStats& s = p.stats;
   json.beginObject();
@@ -126,7 +119,7 @@ Outcome runStats(const ParsedArgs& args, std::ostream& out) {
                       "bucket_to", "bucket_count"});
     for (const auto& p : all) {
       std::vector<std::string> head{positionText(p), ratingText(p), categoryText};
-      const auto figures = figureCells(p.stats);
+      const auto figures = figureTexts(p.stats);
       head.insert(head.end(), figures.begin(), figures.end());
       for (const Bucket& b : p.stats.histogram) {
         auto row = head;
@@ -145,7 +138,7 @@ Outcome runStats(const ParsedArgs& args, std::ostream& out) {
     printTable(out, {"position", "rating", "count", "min", "q1", "median", "q3", "max", "mean"}, [&](const RowSink& row) {
       for (const auto& p : all) {
         std::vector<std::string> cells{positionText(p), ratingText(p)};
-        for (const auto& c : figureCells(p.stats)) cells.push_back(c.empty() ? "-" : c);
+        for (const auto& c : figureTexts(p.stats)) cells.push_back(c.empty() ? "-" : c);
         row(cells);
       }
     });

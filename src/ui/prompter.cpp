@@ -118,6 +118,26 @@ class RealPrompter final : public Prompter {
     return dialog.selectedFiles().constFirst();
   }
 
+  std::optional<QString> saveFile(QWidget* owner, const SaveFileRequest& request) override {
+    keepNoChooserSettings();
+    QFileDialog dialog(owner, request.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(request.filters);
+    // A name typed without an extension takes the chosen type's.
+    const auto suffixOf = [](const QString& filter) {
+      const qsizetype star = filter.indexOf(QLatin1String("*."));
+      return star < 0 ? QString() : filter.mid(star + 2).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(' '), 0, 0);
+    };
+    if (!request.filters.isEmpty()) dialog.setDefaultSuffix(suffixOf(request.filters.constFirst()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    dialog.selectFile(request.initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+  }
+
   bool printDialog(QWidget* owner, QPrinter& printer) override {
     QPrintDialog dialog(&printer, owner);
     return dialog.exec() == QDialog::Accepted;

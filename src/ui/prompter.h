@@ -4,6 +4,7 @@
 // Prompter of their own and answer without a modal loop.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QDialog;
@@ -38,12 +39,23 @@ struct OpenFileRequest {
   QString title;  // empty: the toolkit's own title for an open dialog
 };
 
+struct SaveFileRequest {
+  QString title;
+  QString initialName;  // in the folder the chooser starts in
+  // The file types offered, e.g. "SVG image (*.svg)"; a name typed without an extension
+  // takes the chosen type's.
+  QStringList filters;
+};
+
 class Prompter {
  public:
   virtual ~Prompter() = default;
   virtual MsgAnswer message(const Message& msg) = 0;
   // The chosen file's full path, or nothing when the user cancelled.
   virtual std::optional<QString> openFile(QWidget* owner, const OpenFileRequest& request) = 0;
+  // The full path to save to, once the user has agreed to replace a file that exists, or
+  // nothing when he cancelled.
+  virtual std::optional<QString> saveFile(QWidget* owner, const SaveFileRequest& request) = 0;
   // The print dialog; true when the user chose to print.
   virtual bool printDialog(QWidget* owner, QPrinter& printer) = 0;
   // Runs one of our modal dialogs and returns its result code.

@@ -23,13 +23,26 @@ ui::MsgAnswer ScriptedPrompter::message(const ui::Message& msg) {
   return msg.buttons == ui::MsgButtons::YesNo ? ui::MsgAnswer::No : ui::MsgAnswer::Ok;
 }
 
-std::optional<QString> ScriptedPrompter::openFile(QWidget*, const ui::OpenFileRequest& request) {
-  fileRequests.push_back(request);
-  if (files.empty()) return std::nullopt;
-  const QString f = files.front();
-  files.pop_front();
+namespace {
+
+std::optional<QString> next(std::deque<QString>& queue) {
+  if (queue.empty()) return std::nullopt;
+  const QString f = queue.front();
+  queue.pop_front();
   if (f.isNull()) return std::nullopt;
   return f;
+}
+
+}  // namespace
+
+std::optional<QString> ScriptedPrompter::openFile(QWidget*, const ui::OpenFileRequest& request) {
+  fileRequests.push_back(request);
+  return next(files);
+}
+
+std::optional<QString> ScriptedPrompter::saveFile(QWidget*, const ui::SaveFileRequest& request) {
+  saveRequests.push_back(request);
+  return next(saveFiles);
 }
 
 bool ScriptedPrompter::printDialog(QWidget*, QPrinter&) {

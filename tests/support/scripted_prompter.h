@@ -23,6 +23,8 @@ class ScriptedPrompter : public ui::Prompter {
   std::deque<ui::MsgAnswer> answers;
   // Answers for the next file choosers; a null QString is Cancel, and so is an empty queue.
   std::deque<QString> files;
+  // Answers for the next save choosers, as openFile's.
+  std::deque<QString> saveFiles;
   // Answer of the print dialog.
   bool printAnswer = false;
   // Drives a modal dialog of ours: called with the dialog shown (not modal); its
@@ -31,6 +33,7 @@ class ScriptedPrompter : public ui::Prompter {
 
   std::vector<ui::Message> messages;
   std::vector<ui::OpenFileRequest> fileRequests;
+  std::vector<ui::SaveFileRequest> saveRequests;
   int printDialogs = 0;
   int dialogs = 0;
 
@@ -38,6 +41,7 @@ class ScriptedPrompter : public ui::Prompter {
 
   ui::MsgAnswer message(const ui::Message& msg) override;
   std::optional<QString> openFile(QWidget* owner, const ui::OpenFileRequest& request) override;
+  std::optional<QString> saveFile(QWidget* owner, const ui::SaveFileRequest& request) override;
   bool printDialog(QWidget* owner, QPrinter& printer) override;
   int exec(QDialog& dialog) override;
 };

@@ -20,6 +20,10 @@ void RankingsState::sort(PlayerFile& file, int positionSel, int ratingSel, int c
 std::optional<RankingsState::RatingList> RankingsState::changePosition(int positionSel, int ratingSel) {
   m_positionSel = positionSel;
   m_ratingSel = ratingSel;
+  return ratingList(positionSel, ratingSel);
+}
+
+std::optional<RankingsState::RatingList> RankingsState::ratingList(int positionSel, int ratingSel) {
   if (!isPositionCode(positionSel)) return std::nullopt;
   const PositionGroup group = positionInfo(positionSel).group;
   const int offered = offeredSlotCount(group);

@@ -61,6 +61,9 @@ class RankingsState {
   // A change of position with the selections the Position and Rating lists hold at that
   // moment. Nothing to offer when the position is none.
   std::optional<RatingList> changePosition(int positionSel, int ratingSel);
+  // The Rating list of position `positionSel` when `ratingSel` was selected before: what
+  // every window that offers a position's ratings shows after a change of position.
+  static std::optional<RatingList> ratingList(int positionSel, int ratingSel);
 
   // Where a move takes the scroll bar from `current`: upward moves stop at 1, downward
   // ones at maxTop().

@@ -1,5 +1,6 @@
 #include "rankings/core/rating_stats.h"
 
+#include "common/decimal_text.h"
 #include "playerfile/player_facts.h"
 #include "rankings/core/ranking.h"
 
@@ -44,6 +45,12 @@ RatingStats summarize(const ValueCounts& counts) {
   for (int from = 20; from < 100; from += 5) stats.histogram.push_back({from, from + 4, countIn(counts, from, from + 4)});
   if (const auto above = countIn(counts, 100, 255)) stats.histogram.push_back({100, 255, above});
   return stats;
+}
+
+std::vector<std::string> figureTexts(const RatingStats& s) {
+  if (s.count == 0) return {"0", "", "", "", "", "", ""};
+  return {std::to_string(s.count), std::to_string(s.min), std::to_string(s.q1), std::to_string(s.median),
+          std::to_string(s.q3),    std::to_string(s.max), decimalText(s.mean, 2)};
 }
 
 std::string statsCategoryName(StatsCategory category) {

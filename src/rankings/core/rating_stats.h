@@ -45,6 +45,10 @@ struct RatingStats {
 
 RatingStats summarize(const ValueCounts& counts);
 
+// The figures as every front end writes them: count, min, q1, median, q3, max and the mean
+// to two places; all but the count empty when no player was found.
+std::vector<std::string> figureTexts(const RatingStats& stats);
+
 // Whose ratings count: the players that Player Ratings ranks in a category (kOnTeam,
 // kFreeAgent), or, with none, every player of the position.
 using StatsCategory = std::optional<int>;

@@ -51,7 +51,8 @@ std::string statsChartSvg(const std::string& title, const RatingStats& s) {
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << num(kWidth) << "\" height=\"" << num(kHeight)
       << "\" viewBox=\"0 0 " << num(kWidth) << ' ' << num(kHeight) << "\" font-family=\"sans-serif\">\n"
       << "  <title>" << xmlText(title + ": " + figures) << "</title>\n"
-      << "  <rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n"
+      // Sized in numbers: Qt Svg, which draws the chart on screen, takes 100% as 100 units.
+      << "  <rect width=\"" << num(kWidth) << "\" height=\"" << num(kHeight) << "\" fill=\"#ffffff\"/>\n"
       << "  <text x=\"" << num(kLeft) << "\" y=\"24\" font-size=\"15\" font-weight=\"bold\" fill=\"#222222\">"
       << xmlText(title) << "</text>\n"
       << "  <text x=\"" << num(kLeft) << "\" y=\"44\" font-size=\"12\" fill=\"#444444\">" << xmlText(figures)
