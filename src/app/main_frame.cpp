@@ -34,8 +34,9 @@ struct Accelerator {
   int command;
 };
 
-// Accelerator table 2. Edit and pane keys have no handler: in the form's fields they do nothing.
-const std::array<Accelerator, 14> kAccelerators{{
+// Accelerator table 2, and our Ctrl+F. Edit and pane keys have no handler: in the form's
+// fields they do nothing.
+const std::array<Accelerator, 15> kAccelerators{{
     {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
     {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
     {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},
@@ -50,6 +51,7 @@ const std::array<Accelerator, 14> kAccelerators{{
     {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
     {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},
     {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
+    {Qt::CTRL | Qt::Key_F, ID_PLAYER_FIND},
 }};
 
 const char* const kIndicatorTexts[3] = {"CAP", "NUM", "SCRL"};
@@ -73,6 +75,7 @@ CMainFrame::CMainFrame(CTavrolinDoc& doc, AppSettings& settings, QWidget* parent
   OnCommand(ID_FILE_OPEN, [this] { OnOpenPlayerFile(); });
   for (int i = 0; i < kRecentFileCount; ++i) OnCommand(ID_FILE_MRU_FILE1 + i, [this, i] { OnOpenRecentFile(i); });
   OnCommand(ID_PLAYER_RANKINGS, [this] { OnPlayerRankings(this, m_doc); });
+  OnCommand(ID_PLAYER_FIND, [this] { OnPlayerFind(this, m_doc); });
   OnCommand(ID_PLAYER_STATISTICS, [this] { OnPlayerStatistics(this, m_doc); });
   OnCommand(ID_APP_EXIT, [this] { close(); });
   OnCommand(ID_FILE_PRINT, [this] { m_pView->OnFilePrint(); });
@@ -134,6 +137,11 @@ void CMainFrame::CreateMenus() {
 
   QMenu* player = menuBar()->addMenu(QStringLiteral("&Player"));
   item(player, ID_PLAYER_RANKINGS, QStringLiteral("Rankings"), QString());
+  item(player, ID_PLAYER_FIND, QStringLiteral("&Find Player..."),
+       QStringLiteral("Find players by any part of their name, and change a rating on a player's card"));
+  // Shown beside the item; the key itself is taken before any widget sees it, as the others are.
+  GetCommandAction(ID_PLAYER_FIND)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  GetCommandAction(ID_PLAYER_FIND)->setShortcutContext(Qt::WidgetShortcut);
   item(player, ID_PLAYER_STATISTICS, QStringLiteral("&Statistics..."),
        QStringLiteral("How a rating is spread over a position's players, as figures and a chart"));
 

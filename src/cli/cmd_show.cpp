@@ -22,15 +22,11 @@ struct Filter {
   }
 };
 
-std::string statusText(const PlayerFacts& p) {
-  return std::to_string(p.status) + (p.category ? " (" + std::string(categoryName(*p.category)) + ")" : " (no category)");
-}
-
 // A player as a few lines: who, then the twenty ratings four to a line.
 void writeCard(std::ostream& out, const PlayerFacts& p) {
   out << "record " << p.record << ": " << screenText(p.name) << ", "
       << (p.positionName.empty() ? "no position (byte " + std::to_string(p.positionCode) + ")" : p.positionName)
-      << ", number " << p.number << ", status " << statusText(p) << ", " << (p.rankable ? "rankable" : "not rankable")
+      << ", number " << p.number << ", status " << statusText(p.status) << ", " << (p.rankable ? "rankable" : "not rankable")
       << '\n';
   std::size_t width = 0;
   for (const auto& rating : p.ratings) width = std::max(width, rating.name.size());

@@ -53,6 +53,11 @@ std::optional<int> categoryOf(int status) {
 
 std::string_view categoryName(int category) { return category == kOnTeam ? "On Team" : "Free Agent"; }
 
+std::string statusText(int status) {
+  const auto category = categoryOf(status);
+  return std::to_string(status) + (category ? " (" + std::string(categoryName(*category)) + ")" : " (no category)");
+}
+
 std::string playerNameBytes(const PlayerRecord& record) { return record.name1() + " " + record.name2(); }
 
 std::string playerName(const PlayerRecord& record) { return nameToUtf8(playerNameBytes(record)); }

@@ -38,6 +38,8 @@ inline constexpr int kCategoryCount = 2;
 // None for a status above 4: such a player belongs to neither list.
 std::optional<int> categoryOf(int status);
 std::string_view categoryName(int category);  // "On Team", "Free Agent"
+// A status with its category: "1 (On Team)", "9 (no category)".
+std::string statusText(int status);
 
 // "name1 name2", each up to its terminating zero byte: raw text of the code page.
 std::string playerNameBytes(const PlayerRecord& record);

@@ -2,6 +2,7 @@
 
 #include "ui/prompter.h"
 #include "playerfile/tavrolin_doc.h"
+#include "rankings/find_player_dlg.h"
 #include "rankings/rankings_dlg.h"
 #include "rankings/statistics_dlg.h"
 
@@ -20,6 +21,12 @@ bool requireLeague(QWidget* owner, const CTavrolinDoc& doc) {
 void OnPlayerRankings(QWidget* owner, CTavrolinDoc& doc) {
   if (!requireLeague(owner, doc)) return;
   CRankingsDlg dialog(doc, owner);
+  ui::prompter().exec(dialog);
+}
+
+void OnPlayerFind(QWidget* owner, CTavrolinDoc& doc) {
+  if (!requireLeague(owner, doc)) return;
+  FindPlayerDialog dialog(doc.GetPlayerFile(), owner);
   ui::prompter().exec(dialog);
 }
 

@@ -9,6 +9,8 @@ class CTavrolinDoc;
 
 // Player/Rankings: the Player Ratings dialog.
 void OnPlayerRankings(QWidget* owner, CTavrolinDoc& doc);
+// Player/Find Player... (Ctrl+F): the Find Player dialog.
+void OnPlayerFind(QWidget* owner, CTavrolinDoc& doc);
 // Player/Statistics...: the Statistics dialog.
 void OnPlayerStatistics(QWidget* owner, CTavrolinDoc& doc);
 

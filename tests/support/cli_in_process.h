@@ -15,7 +15,8 @@ struct CliRun {
   int status = 0;
   std::string out;
   std::string err;
-  nlohmann::json json() const { return nlohmann::json::parse(out); }
+  // Ordered as written, as a user reads it.
+  nlohmann::ordered_json json() const { return nlohmann::ordered_json::parse(out); }
 };
 
 inline CliRun runCliInProcess(const std::vector<std::string>& args) {
