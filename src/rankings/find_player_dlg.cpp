@@ -1,10 +1,10 @@
 #include "rankings/find_player_dlg.h"
 
 #include <QAbstractTableModel>
-#include <QDialogButtonBox>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,8 +56,10 @@ class FoundPlayersModel final : public QAbstractTableModel {
 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     static const char* const kNames[] = {"Record", "Name", "Position", "Number", "Status"};
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 5) return {};
-    return QString::fromLatin1(kNames[section]);
+    if (role != Qt::DisplayRole || section < 0) return {};
+    // The rows' headers are hidden, but a screen reader reads them: the row's number.
+    if (orientation == Qt::Vertical) return section + 1;
+    return section < 5 ? QVariant(QString::fromLatin1(kNames[section])) : QVariant();
   }
 
  private:
@@ -135,11 +137,11 @@ FindPlayerDialog::FindPlayerDialog(PlayerFile& file, QWidget* owner) : QDialog(o
   cardLayout->addLayout(grid);
   layout->addWidget(card);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  auto* close = new QPushButton(QStringLiteral("Close"), this);
   // Return in a rating field writes it; it never closes the dialog.
-  for (QPushButton* b : buttons->findChildren<QPushButton*>()) b->setAutoDefault(false);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  close->setAutoDefault(false);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  layout->addWidget(close, 0, Qt::AlignRight);
 
   search();
   ui::connectGuarded(m_name, &QLineEdit::textChanged, this, ui::CommandOrigin::Other, [this](const QString&) { search(); });
@@ -160,7 +162,7 @@ void FindPlayerDialog::search() {
       m_card.loaded() ? std::optional(static_cast<std::uint32_t>(m_card.facts().record)) : std::nullopt;
   std::vector<FoundPlayer> players;
   if (key) {
-    LeagueReader league(m_file.path());
+    LeagueReader league(m_file);
     players = findPlayers(league, *key);
   }
   const std::size_t count = players.size();
@@ -182,7 +184,7 @@ void FindPlayerDialog::showCard() {
   const QModelIndex current = m_matches->currentIndex();
   const bool any = current.isValid();
   if (any) {
-    LeagueReader league(m_file.path());
+    LeagueReader league(m_file);
     m_card.load(league, found()[static_cast<std::size_t>(current.row())].record);
   } else {
     m_card = PlayerCard();
@@ -190,17 +192,17 @@ void FindPlayerDialog::showCard() {
   const bool shown = m_card.loaded();
   const PlayerFacts& p = m_card.facts();
   m_who->setText(shown ? qtext(p.name) : QStringLiteral("No player chosen"));
-  m_facts->setText(shown ? QStringLiteral("record %1 \u00B7 %2 \u00B7 number %3 \u00B7 status %4 \u00B7 %5")
+  m_facts->setText(!shown ? QStringLiteral("Type a part of his name above.") : QStringLiteral("record %1 \u00B7 %2 \u00B7 number %3 \u00B7 status %4 \u00B7 %5")
                                .arg(QString::number(p.record),
                                     p.positionName.empty() ? QStringLiteral("no position (byte %1)").arg(p.positionCode)
                                                            : qtext(p.positionName),
                                     QString::number(p.number), qtext(statusText(p.status)),
-                                    p.rankable ? QStringLiteral("rankable") : QStringLiteral("not rankable"))
-                         : QString());
+                                    p.rankable ? QStringLiteral("rankable") : QStringLiteral("not rankable")));
   for (int s = 0; s < kRatingCount; ++s) {
     QLineEdit* value = m_ratings[static_cast<std::size_t>(s)];
-    const QString name = shown ? qtext(p.ratings[static_cast<std::size_t>(s)].name) : QStringLiteral("Rating %1").arg(s + 1);
-    m_ratingNames[static_cast<std::size_t>(s)]->setText(shown ? name : QString());
+    // Without a player, the names that stand for every position.
+    const QString name = qtext(shown ? p.ratings[static_cast<std::size_t>(s)].name : ratingName(std::nullopt, s));
+    m_ratingNames[static_cast<std::size_t>(s)]->setText(name);
     value->setAccessibleName(name);
     value->setAccessibleDescription(shown ? qtext(p.name) : QString());
     value->setText(shown ? qtext(m_card.drawn(s)) : QString());

@@ -2,11 +2,10 @@
 
 #include <QBuffer>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSvgRenderer>
+#include <QStackedWidget>
 #include <QSvgWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -78,6 +78,8 @@ StatisticsDialog::StatisticsDialog(const PlayerFile& file, QWidget* owner) : QDi
 
   m_views = new QTabWidget(this);
   m_views->setAccessibleName(QStringLiteral("Views"));
+  // Its pages' stack is listed by screen readers too.
+  if (auto* pages = m_views->findChild<QStackedWidget*>()) pages->setAccessibleName(QStringLiteral("View shown"));
   auto* onePosition = new QWidget;
   auto* oneLayout = new QVBoxLayout(onePosition);
   auto* fields = new QGridLayout;
@@ -114,11 +116,14 @@ StatisticsDialog::StatisticsDialog(const PlayerFile& file, QWidget* owner) : QDi
   m_views->addTab(m_byPosition, QStringLiteral("By position"));
   layout->addWidget(m_views, 1);
 
-  auto* buttons = new QDialogButtonBox(this);
-  m_save = buttons->addButton(QStringLiteral("&Save Chart..."), QDialogButtonBox::ActionRole);
-  QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
+  auto* buttons = new QHBoxLayout;
+  m_save = new QPushButton(QStringLiteral("&Save Chart..."), this);
+  auto* close = new QPushButton(QStringLiteral("Close"), this);
   close->setDefault(true);
-  layout->addWidget(buttons);
+  buttons->addWidget(m_save);
+  buttons->addStretch(1);
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
 
   onPositionChange();
   // Connected only now: filling the lists raises no change.
@@ -146,7 +151,7 @@ void StatisticsDialog::onPositionChange() {
 
 void StatisticsDialog::recount() {
   if (m_position->currentIndex() < 0 || m_rating->currentIndex() < 0) return;
-  LeagueReader league(m_file.path());
+  LeagueReader league(m_file);
   m_figures = tallyStatistics(league, m_position->currentIndex(), m_rating->currentIndex(),
                               statsCategoryOf(m_category->currentIndex()));
   showFigures();

@@ -29,11 +29,11 @@ bool PlayerCard::load(LeagueReader& league, std::uint32_t record) {
 bool PlayerCard::isTyped(int slot, std::string_view text) const { return m_loaded && text != drawn(slot); }
 
 std::optional<std::string> PlayerCard::writeRating(PlayerFile& file, int slot, std::string_view text,
-                                                   const BeforeWrite& beforeWrite) {
+                                                   const ChangeRecorder& recorder) {
   if (!isTyped(slot, text)) return std::nullopt;
   // A typed text without a number writes nothing: a typo destroys no rating.
   if (const std::optional<std::uint16_t> typed = ReadTypedNumber(text)) {
-    WriteRating(file, static_cast<std::uint32_t>(m_facts.record), slot, *typed, beforeWrite);
+    WriteRating(file, static_cast<std::uint32_t>(m_facts.record), slot, *typed, recorder);
     m_facts.ratings[static_cast<std::size_t>(slot)].value = holdRating(*typed);  // what the file now holds
     m_drawn[static_cast<std::size_t>(slot)] = std::to_string(holdRating(*typed));
   }

@@ -19,7 +19,7 @@
 #include "playerfile/name_search.h"
 #include "playerfile/player_facts.h"
 #include "playerfile/player_file.h"
-#include "playerfile/rating_change.h"
+#include "playerfile/change_writer.h"
 
 namespace tav {
 
@@ -48,11 +48,12 @@ class PlayerCard {
   bool isTyped(int slot, std::string_view text) const;
 
   // Field `slot` was left holding `text`. A typed number goes into that rating of the
-  // player's record, held within 20..99, handed to `beforeWrite` first; a text without a
-  // number writes nothing. Returns what the field is to show then (the rating as the file
-  // holds it, or as drawn before), or nothing when nothing was typed.
+  // player's record, held within 20..99, through the one write sequence, which tells
+  // `recorder` first; a text without a number writes nothing. Returns what the field is to
+  // show then (the rating as the file holds it, or as drawn before), or nothing when
+  // nothing was typed.
   std::optional<std::string> writeRating(PlayerFile& file, int slot, std::string_view text,
-                                         const BeforeWrite& beforeWrite = {});
+                                         const ChangeRecorder& recorder = {});
 
  private:
   bool m_loaded = false;
