@@ -14,6 +14,7 @@
 #include "ui/dialog_units.h"
 #include "common/integer_field.h"
 #include "adjust/players_edited_dlg.h"
+#include "adjust/preview_dlg.h"
 #include "ui/change_history.h"
 #include "ui/command_guard.h"
 #include "ui/prompter.h"
@@ -172,6 +173,14 @@ CTavrolinView::CTavrolinView(CTavrolinDoc& doc, QWidget* parent) : QScrollArea(p
   setTabOrder(previous, m_makeChanges);
   ui::connectGuarded(m_makeChanges, &QPushButton::clicked, this, ui::CommandOrigin::Other,
                      [this](bool) { OnMakeChanges(); });
+  // Beneath "Make Changes", where the form has room, and next to it for the Tab key.
+  m_preview = new PlainButton(QStringLiteral("Preview..."), form);
+  m_preview->setObjectName(QStringLiteral("preview"));
+  m_preview->setAccessibleName(QStringLiteral("Preview"));
+  m_preview->setGeometry(ui::dluRect(fm, 55, 214, 52, 14));
+  m_preview->setAutoDefault(false);
+  setTabOrder(m_makeChanges, m_preview);
+  ui::connectGuarded(m_preview, &QPushButton::clicked, this, ui::CommandOrigin::Other, [this](bool) { OnPreview(); });
 
   for (const Text& t : kLabels) {
     auto* label = new QLabel(QString::fromLatin1(t.text), form);
@@ -297,9 +306,39 @@ void CTavrolinView::OnMakeChanges() {
   const std::int64_t edited =
       RunAdjustmentPass(file, m_positionFlags, *this, ui::recordChange(file, PassAction(kMakeChangesKind, m_positionFlags, *this)))
           .edited;
+  ShowPlayersEdited(edited);
+}
+
+void CTavrolinView::ShowPlayersEdited(std::int64_t edited) {
   CPlayersEditedDlg dialog(window());
   dialog.m_playersEdited = edited;
   ui::prompter().exec(dialog);
+}
+
+void CTavrolinView::OnPreview() {
+  // The form is read as "Make Changes" reads it, with the same messages, but the members
+  // keep what "Make Changes" last read (Ctrl+N shows them) until the preview writes.
+  const PositionChecks keptChecks = *this;
+  const Amounts keptAmounts = *this;
+  const bool read = ReadForm();
+  const PositionChecks checks = *this;
+  const Amounts amounts = *this;
+  static_cast<PositionChecks&>(*this) = keptChecks;
+  static_cast<Amounts&>(*this) = keptAmounts;
+  if (!read) return;
+  if (!m_pDoc->IsFileOpen()) {
+    ui::showMessage(this, QStringLiteral("You have to open a league first"));
+    return;
+  }
+  const PositionFlags flags = tav::ComputePositionFlags(checks);
+  PreviewDialog preview(m_pDoc->GetPlayerFile(), flags, amounts, window());
+  ui::prompter().exec(preview);
+  if (!preview.written()) return;
+  // Written as "Make Changes" writes: the form's members are what it read.
+  static_cast<PositionChecks&>(*this) = checks;
+  static_cast<Amounts&>(*this) = amounts;
+  m_positionFlags = flags;
+  ShowPlayersEdited(preview.written()->edited);
 }
 
 void CTavrolinView::OnFilePrint() {

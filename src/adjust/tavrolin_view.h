@@ -30,6 +30,9 @@ class CTavrolinView : public QScrollArea, public PositionChecks, public Amounts 
 
   // Button 1001 "Make Changes": read the form, then the pass over the open player file.
   void OnMakeChanges();
+  // "Preview...": reads the form without keeping what it read, and lists what "Make
+  // Changes" would write; the preview's own "Make Changes" writes it.
+  void OnPreview();
   // Ctrl+P: the print dialog, then a blank page.
   void OnFilePrint();
 
@@ -45,6 +48,7 @@ class CTavrolinView : public QScrollArea, public PositionChecks, public Amounts 
   CTavrolinDoc* m_pDoc;  // the document the form shows, whose player file the pass works on
 
   QPushButton* GetMakeChangesButton() const { return m_makeChanges; }
+  QPushButton* GetPreviewButton() const { return m_preview; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -53,7 +57,11 @@ class CTavrolinView : public QScrollArea, public PositionChecks, public Amounts 
   // `stop` is the position box that the Tab key reaches.
   void MakePositionStop(QCheckBox* stop);
 
+  // The pass's end: the count of players edited in "Players edited".
+  void ShowPlayersEdited(std::int64_t edited);
+
   QPushButton* m_makeChanges = nullptr;
+  QPushButton* m_preview = nullptr;
   std::map<int, QLineEdit*> m_edits;
   std::map<int, QCheckBox*> m_boxes;
   std::vector<QCheckBox*> m_positionBoxes;  // in the form's order, top to bottom

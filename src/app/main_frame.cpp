@@ -77,6 +77,7 @@ CMainFrame::CMainFrame(CTavrolinDoc& doc, AppSettings& settings, QWidget* parent
   OnCommand(ID_PLAYER_RANKINGS, [this] { OnPlayerRankings(this, m_doc); });
   OnCommand(ID_PLAYER_FIND, [this] { OnPlayerFind(this, m_doc); });
   OnCommand(ID_PLAYER_STATISTICS, [this] { OnPlayerStatistics(this, m_doc); });
+  OnCommand(ID_PLAYER_PREVIEW, [this] { m_pView->OnPreview(); });
   OnCommand(ID_APP_EXIT, [this] { close(); });
   OnCommand(ID_FILE_PRINT, [this] { m_pView->OnFilePrint(); });
   // Save: the document has no content of its own and the player file is written in
@@ -144,6 +145,9 @@ void CMainFrame::CreateMenus() {
   GetCommandAction(ID_PLAYER_FIND)->setShortcutContext(Qt::WidgetShortcut);
   item(player, ID_PLAYER_STATISTICS, QStringLiteral("&Statistics..."),
        QStringLiteral("How a rating is spread over a position's players, as figures and a chart"));
+  player->addSeparator();
+  item(player, ID_PLAYER_PREVIEW, QStringLiteral("&Preview..."),
+       QStringLiteral("List the ratings that Make Changes would write now, and write them from there"));
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   item(help, ID_APP_ABOUT, QStringLiteral("&About Tavrolin..."),

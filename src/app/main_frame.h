@@ -38,6 +38,7 @@ enum Command : int {
   ID_PLAYER_RANKINGS = 32775,
   ID_PLAYER_FIND = 32776,
   ID_PLAYER_STATISTICS = 32777,
+  ID_PLAYER_PREVIEW = 32778,
 };
 
 inline constexpr const char* kMainTitle = "Tavrolin ";

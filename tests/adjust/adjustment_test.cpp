@@ -1,5 +1,7 @@
 #include "adjust/core/adjustment.h"
 
+#include "adjust/core/pass_preview.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -98,6 +100,90 @@ TEST_P(AdjustmentPass, GivesTheIndependentResultPassAfterPass) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdjustmentPass, ::testing::ValuesIn(test::passCases()),
                          [](const auto& info) { return info.param.name; });
+
+// The preview lists the ratings that differ between the league and the independent result,
+// and its write makes exactly that result.
+class Preview : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(Preview, ListsAndWritesWhatThePassWould) {
+  const PassCase& c = GetParam();
+  fx::TempDir dir;
+  const auto path = dir / "player.lge";
+  const Bytes original = fx::leagueBytes(c.records, c.trailing);
+  fx::writeFile(path, original);
+  Bytes expected = original;
+  const std::int64_t count = test::expectedPass(expected, c.ticked, c.typed);
+  ChangeList differences;
+  for (std::size_t r = 0; r < original.size() / kRecordSize; ++r)
+    differences.addRecord(static_cast<std::uint32_t>(r), recordAt(original, r), recordAt(expected, r));
+
+  LeagueReader league(path.string());
+  const PassPreview preview(league, flagsOf(c.ticked), amountsOf(c.typed));
+  EXPECT_EQ(preview.result().edited, count);
+  EXPECT_EQ(preview.changes(), differences.changes());
+  for (const RatingChange& change : preview.changes())
+    EXPECT_EQ(preview.playerAt(change.record), recordAt(original, change.record));
+  EXPECT_EQ(fx::readFile(path), original) << "listing writes nothing";
+
+  PlayerFile file;
+  ASSERT_TRUE(file.open(path.string()));
+  std::optional<ChangeList> handed;
+  const auto written = preview.write(file, {.beforeWrite = [&](const ChangeList& changes) { handed = changes; }});
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written->edited, count);
+  EXPECT_EQ(fx::readFile(path), expected);
+  EXPECT_EQ(handed.has_value(), !differences.empty());
+  EXPECT_EQ(file.tell(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Preview, ::testing::ValuesIn(test::passCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// What another program did between the preview and its "Make Changes": a league that plans
+// other changes now is left alone; one whose plan stayed the same gets it.
+TEST(Preview, WritesNothingWhenTheLeagueChangedSince) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<PlayerRecord>&)> meanwhile;
+    bool written;
+  };
+  const std::vector<Case> cases{
+      {"a listed rating changed", [](auto& league) { fx::setRatingRaw(league[1], 5, 61); }, false},
+      {"a player moved into a ticked position", [](auto& league) { fx::setPosition(league[2], 4); }, false},
+      {"a listed player moved out of them", [](auto& league) { fx::setPosition(league[1], 0); }, false},
+      {"a rating the pass leaves alone changed", [](auto& league) { fx::setRatingRaw(league[1], 9, 33); }, true},
+      {"another position's player changed", [](auto& league) { fx::setRatingRaw(league[2], 5, 33); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::TempDir dir;
+    const auto path = dir / "player.lge";
+    std::vector<PlayerRecord> league{fx::makeRecord(0, 4, "A", "B", 50), fx::makeRecord(1, 4, "C", "D", 60),
+                                     fx::makeRecord(2, 0, "E", "F", 70)};
+    fx::writeFile(path, fx::leagueBytes(league));
+    Amounts speed;
+    speed.m_addSpeed = 5;
+    const PositionFlags qb = flagsOf({1010});
+    LeagueReader reader(path.string());
+    const PassPreview preview(reader, qb, speed);
+    ASSERT_EQ(preview.changes().size(), 2u);
+
+    c.meanwhile(league);
+    const Bytes changed = fx::leagueBytes(league);
+    fx::writeFile(path, changed);
+    PlayerFile file;
+    ASSERT_TRUE(file.open(path.string()));
+    bool recorded = false;
+    const auto written = preview.write(file, {.beforeWrite = [&](const ChangeList&) { recorded = true; }});
+    EXPECT_EQ(written.has_value(), c.written);
+    EXPECT_EQ(recorded, c.written);
+    Bytes expected = changed;
+    if (c.written)
+      for (const RatingChange& change : preview.changes())
+        expected[change.record * kRecordSize + kRatingOffset + change.slot] = change.newValue;
+    EXPECT_EQ(fx::readFile(path), expected);
+  }
+}
 
 TEST(ApplyAdjustments, HoldsEveryRatingWithin20To99) {
   struct Case {

@@ -15,6 +15,7 @@
 #include "adjust/players_edited_dlg.h"
 #include "adjust/tavrolin_view.h"
 #include "fixtures.h"
+#include "form_fixture.h"
 #include "pass_cases.h"
 #include "playerfile/system_calls.h"
 #include "scripted_prompter.h"
@@ -23,51 +24,9 @@ namespace tav {
 namespace {
 
 namespace fx = fixtures;
+using test::answerPlayersEdited;
 using test::Bytes;
-
-// A form over a document, shown and active, with a league file (when given) open in it.
-struct Form {
-  explicit Form(const Bytes* league = nullptr) {
-    if (league) {
-      fx::writeFile(path, *league);
-      doc.OpenPlayerFile(path.string());
-    }
-    view = std::make_unique<CTavrolinView>(doc);
-    view->resize(view->GetFormSize());
-    view->show();
-    QApplication::setActiveWindow(view.get());
-    view->OnInitialUpdate();
-  }
-
-  QLineEdit* field(int id) const { return view->findChild<QLineEdit*>(QString::number(id)); }
-  QCheckBox* box(int id) const { return view->findChild<QCheckBox*>(QString::number(id)); }
-  QPushButton* button() const { return view->findChild<QPushButton*>(QStringLiteral("1001")); }
-
-  void type(int id, const QString& text) const {
-    QLineEdit* f = field(id);
-    QTest::mouseClick(f, Qt::LeftButton);
-    f->selectAll();
-    QTest::keyClicks(f, text);
-  }
-  void tick(int id) const { QTest::mouseClick(box(id), Qt::LeftButton, {}, QPoint(6, box(id)->height() / 2)); }
-  void makeChanges() const { QTest::mouseClick(button(), Qt::LeftButton); }
-  Bytes file() const { return fx::readFile(path); }
-
-  fx::StateHome state;  // the histories of the changes made
-  fx::TempDir dir;
-  std::filesystem::path path = dir / "player01.lge";
-  CTavrolinDoc doc;
-  std::unique_ptr<CTavrolinView> view;
-};
-
-// Answers "Players edited" by reading its count and pressing OK.
-void answerPlayersEdited(test::ScriptedPrompter& p, QString& shown) {
-  p.onDialog = [&shown](QDialog& d) {
-    shown = d.findChild<QLineEdit*>(QStringLiteral("1000"))->text();
-    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
-    return d.result();
-  };
-}
+using test::Form;
 
 }  // namespace
 
@@ -260,12 +219,13 @@ class AdjustViewTest : public QObject {
     QVERIFY(form.box(1026)->isChecked());
   }
 
-  // The fields in template order, the button, then the position boxes as one stop.
-  void tabVisitsTheFieldsInTemplateOrderThenTheButtonThenThePositions() {
+  // The fields in template order, the button and Preview beneath it, then the position boxes
+  // as one stop.
+  void tabVisitsTheFieldsInTemplateOrderThenTheButtonsThenThePositions() {
     Form form;
     const QStringList order = QStringLiteral(
         "1000 1002 1003 1004 1005 1006 1007 1008 1009 1015 1016 1011 1012 1013 1014 1017 1034 1035 1036 1037 "
-        "1038 1039 1040 1041 1042 1043 1044 1046 1045 1047 1048 1050 1049 1051 1001 1010 1000").split(' ');
+        "1038 1039 1040 1041 1042 1043 1044 1046 1045 1047 1048 1050 1049 1051 1001 preview 1010 1000").split(' ');
     form.field(1000)->setFocus();
     QTRY_VERIFY(form.field(1000)->hasFocus());
     for (qsizetype i = 1; i < order.size(); ++i) {
@@ -326,7 +286,7 @@ class AdjustViewTest : public QObject {
     QList<QWidget*> controls;
     for (auto* w : form.view->findChildren<QLineEdit*>()) controls << w;
     for (auto* w : form.view->findChildren<QCheckBox*>()) controls << w;
-    controls << form.button();
+    controls << form.button() << form.view->GetPreviewButton();
     for (qsizetype i = 0; i < controls.size(); ++i)
       for (qsizetype j = i + 1; j < controls.size(); ++j)
         QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),

@@ -9,10 +9,13 @@
 #include <QTest>
 
 #include "adjust/players_edited_dlg.h"
+#include "adjust/preview_dlg.h"
 #include "adjust/tavrolin_view.h"
 #include "app/about_dlg.h"
 #include "rankings/rankings_command.h"
+#include "rankings/find_player_dlg.h"
 #include "rankings/rankings_dlg.h"
+#include "rankings/statistics_dlg.h"
 #include "scripted_prompter.h"
 #include "shell_fixture.h"
 
@@ -27,13 +30,15 @@ QString focused() { return QApplication::focusWidget()->objectName(); }
 QString accessibleName(QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); }
 
 // Every element of the tree under `root` that a screen reader lists, shown or hidden, but
-// the plain containers and separators, which carry no name of their own.
+// the plain containers and separators, which carry no name of their own, and a table's
+// corner cell, which Qt lists and shows nothing in.
 QStringList unnamedUnder(QAccessibleInterface* root) {
   QStringList unnamed;
   const auto visit = [&unnamed](const auto& self, QAccessibleInterface* i) -> void {
     if (!i) return;
     const QAccessible::Role role = i->role();
-    if (role != QAccessible::Client && role != QAccessible::Separator && i->text(QAccessible::Name).isEmpty())
+    const bool corner = role == QAccessible::Pane && !i->object();
+    if (role != QAccessible::Client && role != QAccessible::Separator && !corner && i->text(QAccessible::Name).isEmpty())
       unnamed << QStringLiteral("%1 (role %2)").arg(i->object() ? i->object()->metaObject()->className() : "?").arg(role);
     for (int c = 0; c < i->childCount(); ++c) self(self, i->child(c));
   };
@@ -71,6 +76,8 @@ class KeyboardAndNamesTest : public QObject {
     key(Qt::Key_Down);
     key(Qt::Key_Space);  // RB
     key(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focused(), QStringLiteral("preview"));
+    key(Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(focused(), QStringLiteral("1001"));
     key(Qt::Key_Return);
     QCOMPARE(p.dialogs, 1);
@@ -82,6 +89,34 @@ class KeyboardAndNamesTest : public QObject {
     speed.m_addSpeed = 5;
     QCOMPARE(fixtures::readFile(league), test::passedCopy(s.config.path(), original, rb, speed));
     QVERIFY(fixtures::readFile(league) != original);
+  }
+
+  // Find Player, Statistics and Preview from the Player menu with Alt+P and their letters,
+  // Find Player also with Ctrl+F from a field of the form; without a league, the message.
+  void theNewCommandsOpenFromTheKeyboard() {
+    Shell s;
+    test::ScriptedPrompter p;
+    QStringList opened;
+    p.onDialog = [&](QDialog& d) {
+      opened << d.windowTitle();
+      d.reject();
+      return d.result();
+    };
+    key(Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("No player file open ")});
+
+    const auto league = s.config / "player01.lge";
+    fixtures::writeFile(league, fixtures::leagueBytes(fixtures::sampleLeague(30)));
+    QVERIFY(s.doc().OpenPlayerFile(league.string()));
+    QCOMPARE(focused(), QStringLiteral("1000"));
+    key(Qt::Key_F, Qt::ControlModifier);
+    for (Qt::Key item : {Qt::Key_F, Qt::Key_S, Qt::Key_P}) {
+      s.frame()->activateWindow();  // back from the dialog
+      QVERIFY(QTest::qWaitForWindowActive(s.frame()));
+      QVERIFY(test::menuCommand(s.frame(), Qt::Key_P, item));
+    }
+    QCOMPARE(opened, (QStringList{"Find Player", "Find Player", "Statistics", "Preview of Make Changes"}));
+    QCOMPARE(p.messages.size(), std::size_t{1});
   }
 
   void namesAreReadAsTheLabelsSayThem() {
@@ -134,7 +169,12 @@ class KeyboardAndNamesTest : public QObject {
     ratings.OnSort();
     CPlayersEditedDlg edited(s.frame());
     CAboutDlg about(s.frame());
-    for (QDialog* d : std::initializer_list<QDialog*>{&ratings, &edited, &about}) {
+    FindPlayerDialog find(s.doc().GetPlayerFile(), s.frame());
+    StatisticsDialog statistics(s.doc().GetPlayerFile(), s.frame());
+    PositionFlags all;
+    all.fill(1);
+    PreviewDialog preview(s.doc().GetPlayerFile(), all, Amounts{}, s.frame());
+    for (QDialog* d : std::initializer_list<QDialog*>{&ratings, &edited, &about, &find, &statistics, &preview}) {
       const QStringList unnamed = unnamedUnder(QAccessible::queryAccessibleInterface(d));
       QVERIFY2(unnamed.isEmpty(), qPrintable(d->windowTitle() + ": " + unnamed.join(QStringLiteral(", "))));
     }

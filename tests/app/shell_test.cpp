@@ -119,7 +119,9 @@ class ShellTest : public QObject {
         if (a->isVisible()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
       seen << top->text() + ": " + items.join(QStringLiteral(", "));
     }
-    QCOMPARE(seen, (QStringList{"&File: -, &Open, E&xit", "&Player: Rankings", "&Help: &About Tavrolin..."}));
+    QCOMPARE(seen, (QStringList{"&File: -, &Open, E&xit",
+                                "&Player: Rankings, &Find Player..., &Statistics..., -, &Preview...",
+                                "&Help: &About Tavrolin..."}));
   }
 
   void menuItemsShowTheirPromptsWhileHighlighted() {
@@ -135,9 +137,11 @@ class ShellTest : public QObject {
     QTest::keyClick(menu, Qt::Key_Right);  // on to Player: Rankings has no prompt
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
-    QTest::keyClick(menu, Qt::Key_Down);
     QCOMPARE(menu->activeAction()->text(), QStringLiteral("Rankings"));
     QCOMPARE(f->GetMessagePane()->text(), QString());
+    QTest::keyClick(menu, Qt::Key_Down);
+    QCOMPARE(f->GetMessagePane()->text(),
+             QStringLiteral("Find players by any part of their name, and change a rating on a player's card"));
     QTest::keyClick(menu, Qt::Key_Right);
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QTest::keyClick(menu, Qt::Key_Down);
