@@ -39,9 +39,9 @@ ProgramSpec programSpec() {
           notes({kNamingNote,
                  kHistoryNote,
                  "Exit status: 0 success (diff: the same); 1 a file cannot be opened, read or written, or the\n"
-                 "change history cannot be kept (diff: the leagues differ); 2 bad usage or input (diff: any\n"
-                 "trouble); 3 an undo refused because a rating was changed since; 4 the league was changed but\n"
-                 "the report of it could not be written.\n"}),
+                 "change history cannot be kept (diff: the leagues differ; show: no player found); 2 bad usage\n"
+                 "or input (diff: any trouble); 3 an undo or redo refused because a rating was changed since;\n"
+                 "4 the league was changed but the report of it could not be written.\n"}),
           std::string("tavrolin-cli ") + TAVROLIN_VERSION};
 }
 

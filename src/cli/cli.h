@@ -25,8 +25,10 @@ std::vector<CommandOptions> acceptedCommandLine();
 
 // Runs one command line (without the program name) and returns the exit status:
 // 0 success, 1 a file cannot be opened, read or written (or the change history cannot be
-// kept), 2 bad usage or bad input, 3 an undo refused because a rating was changed since,
-// 4 the league was changed but the report of it could not be written.
+// kept; show: no player found), 2 bad usage or bad input, 3 an undo or redo refused because a
+// rating was changed since, 4 the league was changed but the report of it could not be
+// written. A command that wrote nothing into the league and whose reader went away is ended
+// by SIGPIPE, as the standard tools are.
 // `outFd`, when given, is the descriptor behind `out`; it is closed at the end and a failure
 // of that close counts as one of writing.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, int outFd = -1);

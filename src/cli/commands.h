@@ -22,8 +22,8 @@ class JsonWriter;
 
 // What a command did besides printing.
 struct Outcome {
-  bool wrote = false;    // it changed the league: a report lost afterwards is told apart from a failed change
-  int status = kExitOk;  // the exit status when all went well (diff: 1 when the leagues differ)
+  bool wrote = false;      // it changed the league: a report lost afterwards is told apart from a failed change
+  int status = kExitOk;    // the exit status when all went well (diff: 1 when the leagues differ)
   std::string message{};  // a line for standard error beside that status (show: no player matches)
 };
 
