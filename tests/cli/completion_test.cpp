@@ -5,9 +5,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -30,13 +33,19 @@ std::string shellQuoted(const std::string& text) {
   return out + "'";
 }
 
-std::string run(const std::string& command) {
+// How zsh_complete.zsh says that it has no pseudo-terminal to run zsh in (a bare chroot).
+constexpr int kNoTerminal = 77;
+
+// The command's output; its exit status goes to `status` when asked for, else must be 0.
+std::string run(const std::string& command, int* status = nullptr) {
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return output;
   std::array<char, 4096> buffer{};
   for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) output.append(buffer.data(), n);
-  EXPECT_EQ(::pclose(pipe), 0) << "the shell failed: " << command;
+  const int ended = ::pclose(pipe);
+  if (status) *status = WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
+  else EXPECT_EQ(ended, 0) << "the shell failed: " << command;
   return output;
 }
 
@@ -58,7 +67,9 @@ std::vector<std::string> bashWords(const std::string& line) {
 
 // What one shell offers for each line, completed at its end in `dir`: the words without the
 // shell's quoting, a directory without its slash, an item of a list without those before it.
-std::vector<Words> offered(Shell shell, const std::vector<std::string>& lines, const fixtures::TempDir& dir) {
+// Nothing when the shell cannot run here.
+std::optional<std::vector<Words>> offered(Shell shell, const std::vector<std::string>& lines,
+                                          const fixtures::TempDir& dir) {
   const std::string made = TAVROLIN_COMPLETIONS;
   std::string command = "cd " + shellQuoted(dir.path().string()) + " && ";
   std::vector<std::string> raw;
@@ -67,7 +78,10 @@ std::vector<Words> offered(Shell shell, const std::vector<std::string>& lines, c
     command += "zsh " + shellQuoted(TAVROLIN_ZSH_COMPLETE) + " " + shellQuoted(made + "/zsh") + " " +
                shellQuoted((results / "out").string());
     for (const auto& line : lines) command += " " + shellQuoted(line);
-    run(command);
+    int status = 0;
+    run(command, &status);
+    if (status == kNoTerminal) return std::nullopt;
+    EXPECT_EQ(status, 0) << "the shell failed: " << command;
     for (std::size_t n = 1; n <= lines.size(); ++n) {
       std::ifstream in(results / ("out." + std::to_string(n)));
       std::stringstream text;
@@ -134,11 +148,17 @@ struct Case {
 void expectOffered(const std::vector<Case>& cases, const fixtures::TempDir& dir) {
   std::vector<std::string> lines;
   for (const auto& c : cases) lines.push_back(c.line);
-  for (Shell shell : {Shell::Bash, Shell::Zsh, Shell::Fish}) {
+  bool zshRan = true;
+  for (Shell shell : {Shell::Bash, Shell::Fish, Shell::Zsh}) {
     const auto got = offered(shell, lines, dir);
-    for (std::size_t i = 0; i < cases.size() && i < got.size(); ++i)
-      EXPECT_EQ(got[i], cases[i].expected) << name(shell) << ": " << cases[i].line;
+    if (!got) {
+      zshRan = false;
+      continue;
+    }
+    for (std::size_t i = 0; i < cases.size() && i < got->size(); ++i)
+      EXPECT_EQ((*got)[i], cases[i].expected) << name(shell) << ": " << cases[i].line;
   }
+  if (!zshRan) GTEST_SKIP() << "zsh's completion not run: no pseudo-terminal here to run zsh in";
 }
 
 Words withDashes(const std::vector<std::string>& names) {

@@ -6,7 +6,8 @@ zmodload zsh/zpty || exit 1
 dir=$1 out=$2
 shift 2
 
-zpty shell zsh -f -i
+# 77: no pseudo-terminal to be had (a bare chroot): the caller skips zsh.
+zpty shell zsh -f -i 2>/dev/null || exit 77
 zpty -w shell "fpath=(${(q)dir} \$fpath); autoload -Uz compinit; compinit -u -D; unsetopt autolist listambiguous beep"
 zpty -w shell "lines=(${(j: :)${(q)@}}) out=${(q)out}"
 # Every word that a completion function hands to compadd and that fits what is typed.
