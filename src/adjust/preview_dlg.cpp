@@ -69,8 +69,7 @@ PreviewDialog::PreviewDialog(PlayerFile& file, const PositionFlags& flags, const
   setWindowTitle(QStringLiteral("Preview of Make Changes"));
   auto* layout = new QVBoxLayout(this);
 
-  m_summary = new QLabel(this);
-  m_summary->setAccessibleName(QStringLiteral("What Make Changes would do"));
+  m_summary = new QLabel(this);  // read out by its text, the counts
   layout->addWidget(m_summary);
 
   m_model = new PreviewModel(this);

@@ -89,8 +89,7 @@ FindPlayerDialog::FindPlayerDialog(PlayerFile& file, QWidget* owner) : QDialog(o
   nameRow->addWidget(m_name, 1);
   layout->addLayout(nameRow);
 
-  m_foundText = new QLabel(this);
-  m_foundText->setAccessibleName(QStringLiteral("Players found"));
+  m_foundText = new QLabel(this);  // read out by its text, the count
   layout->addWidget(m_foundText);
   m_model = new FoundPlayersModel(this);
   m_matches = new QTableView(this);

@@ -81,6 +81,7 @@ StatisticsDialog::StatisticsDialog(const PlayerFile& file, QWidget* owner) : QDi
   // Its pages' stack is listed by screen readers too.
   if (auto* pages = m_views->findChild<QStackedWidget*>()) pages->setAccessibleName(QStringLiteral("View shown"));
   auto* onePosition = new QWidget;
+  onePosition->setAccessibleName(QStringLiteral("One position"));
   auto* oneLayout = new QVBoxLayout(onePosition);
   auto* fields = new QGridLayout;
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
