@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -14,6 +13,7 @@
 #include "ui/command_guard.h"
 #include "ui/prompter.h"
 #include "ui/read_only.h"
+#include "ui/row_list.h"
 
 namespace tav {
 
@@ -74,16 +74,8 @@ PreviewDialog::PreviewDialog(PlayerFile& file, const PositionFlags& flags, const
 
   m_model = new PreviewModel(this);
   m_list = new QTableView(this);
-  m_list->setAccessibleName(QStringLiteral("Ratings that would change"));
   m_list->setModel(m_model);
-  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_list->setTabKeyNavigation(false);
-  m_list->setWordWrap(false);
-  m_list->verticalHeader()->hide();
-  m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
-  m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  ui::makeRowList(m_list, QStringLiteral("Ratings that would change"));
   m_list->setMinimumSize(m_list->fontMetrics().averageCharWidth() * 90, m_list->fontMetrics().height() * 12);
   layout->addWidget(m_list, 1);
 

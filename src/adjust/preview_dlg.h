@@ -25,7 +25,6 @@ class PreviewDialog : public QDialog {
   PreviewDialog(PlayerFile& file, const PositionFlags& flags, const Amounts& amounts, QWidget* owner);
   ~PreviewDialog() override;
 
-  const PassPreview& preview() const { return *m_preview; }
   // What the dialog's "Make Changes" wrote; nothing until it wrote.
   const std::optional<PassResult>& written() const { return m_written; }
 

@@ -18,6 +18,7 @@
 #include "ui/change_history.h"
 #include "ui/command_guard.h"
 #include "ui/read_only.h"
+#include "ui/row_list.h"
 
 namespace tav {
 
@@ -93,16 +94,8 @@ FindPlayerDialog::FindPlayerDialog(PlayerFile& file, QWidget* owner) : QDialog(o
   layout->addWidget(m_foundText);
   m_model = new FoundPlayersModel(this);
   m_matches = new QTableView(this);
-  m_matches->setAccessibleName(QStringLiteral("Players"));
   m_matches->setModel(m_model);
-  m_matches->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_matches->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_matches->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_matches->setTabKeyNavigation(false);
-  m_matches->setWordWrap(false);
-  m_matches->verticalHeader()->hide();
-  m_matches->verticalHeader()->setDefaultSectionSize(m_matches->fontMetrics().height() + 6);
-  m_matches->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  ui::makeRowList(m_matches, QStringLiteral("Players"));
   m_matches->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   m_matches->setMinimumSize(m_matches->fontMetrics().averageCharWidth() * 72, m_matches->fontMetrics().height() * 6);
   layout->addWidget(m_matches, 1);
@@ -181,22 +174,24 @@ void FindPlayerDialog::search() {
 
 void FindPlayerDialog::showCard() {
   const QModelIndex current = m_matches->currentIndex();
-  const bool any = current.isValid();
-  if (any) {
+  m_card = PlayerCard();
+  if (current.isValid()) {
     LeagueReader league(m_file);
     m_card.load(league, found()[static_cast<std::size_t>(current.row())].record);
-  } else {
-    m_card = PlayerCard();
   }
   const bool shown = m_card.loaded();
   const PlayerFacts& p = m_card.facts();
   m_who->setText(shown ? qtext(p.name) : QStringLiteral("No player chosen"));
-  m_facts->setText(!shown ? QStringLiteral("Type a part of his name above.") : QStringLiteral("record %1 \u00B7 %2 \u00B7 number %3 \u00B7 status %4 \u00B7 %5")
-                               .arg(QString::number(p.record),
-                                    p.positionName.empty() ? QStringLiteral("no position (byte %1)").arg(p.positionCode)
-                                                           : qtext(p.positionName),
-                                    QString::number(p.number), qtext(statusText(p.status)),
-                                    p.rankable ? QStringLiteral("rankable") : QStringLiteral("not rankable")));
+  if (!shown) {
+    m_facts->setText(QStringLiteral("Type a part of his name above."));
+  } else {
+    const QString position =
+        p.positionName.empty() ? QStringLiteral("no position (byte %1)").arg(p.positionCode) : qtext(p.positionName);
+    m_facts->setText(QStringLiteral("record %1 \u00B7 %2 \u00B7 number %3 \u00B7 status %4 \u00B7 %5")
+                         .arg(QString::number(p.record), position, QString::number(p.number),
+                              qtext(statusText(p.status)),
+                              p.rankable ? QStringLiteral("rankable") : QStringLiteral("not rankable")));
+  }
   for (int s = 0; s < kRatingCount; ++s) {
     QLineEdit* value = m_ratings[static_cast<std::size_t>(s)];
     // Without a player, the names that stand for every position.

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +23,7 @@
 #include "ui/command_guard.h"
 #include "ui/drop_down_name.h"
 #include "ui/prompter.h"
+#include "ui/row_list.h"
 #include "rankings/core/rankings_state.h"
 
 namespace tav {
@@ -106,14 +106,10 @@ StatisticsDialog::StatisticsDialog(const PlayerFile& file, QWidget* owner) : QDi
   m_views->addTab(onePosition, QStringLiteral("Chart"));
 
   m_byPosition = new QTableWidget(0, 9, this);
-  m_byPosition->setAccessibleName(QStringLiteral("By position"));
+  ui::makeRowList(m_byPosition, QStringLiteral("By position"));
   m_byPosition->setHorizontalHeaderLabels({QStringLiteral("Position"), QStringLiteral("Rating"), QStringLiteral("Players"),
                                            QStringLiteral("Minimum"), QStringLiteral("Q1"), QStringLiteral("Median"),
                                            QStringLiteral("Q3"), QStringLiteral("Maximum"), QStringLiteral("Mean")});
-  m_byPosition->verticalHeader()->hide();
-  m_byPosition->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_byPosition->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_byPosition->setTabKeyNavigation(false);
   m_views->addTab(m_byPosition, QStringLiteral("By position"));
   layout->addWidget(m_views, 1);
 
@@ -178,7 +174,6 @@ void StatisticsDialog::showFigures() {
     }
     if (p.position == m_figures.chosen.position) m_byPosition->selectRow(row);
   }
-  m_byPosition->resizeColumnsToContents();
 }
 
 QByteArray StatisticsDialog::chartSvg() const { return QByteArray::fromStdString(m_figures.chartSvg()); }

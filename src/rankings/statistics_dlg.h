@@ -25,7 +25,6 @@ class StatisticsDialog : public QDialog {
   // counts them at once (throws FileError when the league cannot be read).
   StatisticsDialog(const PlayerFile& file, QWidget* owner);
 
-  const StatisticsFigures& figures() const { return m_figures; }
   // The chart as shown and saved.
   QByteArray chartSvg() const;
 

@@ -92,7 +92,8 @@ class KeyboardAndNamesTest : public QObject {
   }
 
   // Find Player, Statistics and Preview from the Player menu with Alt+P and their letters,
-  // Find Player also with Ctrl+F from a field of the form; without a league, the message.
+  // Find Player also with Ctrl+F from a field of the form; without a league, the messages
+  // of Player Ratings and of "Make Changes".
   void theNewCommandsOpenFromTheKeyboard() {
     Shell s;
     test::ScriptedPrompter p;
@@ -103,7 +104,10 @@ class KeyboardAndNamesTest : public QObject {
       return d.result();
     };
     key(Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(p.texts(), QStringList{QStringLiteral("No player file open ")});
+    QVERIFY(test::menuCommand(s.frame(), Qt::Key_P, Qt::Key_S));
+    QVERIFY(test::menuCommand(s.frame(), Qt::Key_P, Qt::Key_P));
+    QCOMPARE(p.texts(), (QStringList{"No player file open ", "No player file open ", "You have to open a league first"}));
+    QCOMPARE(p.dialogs, 0);
 
     const auto league = s.config / "player01.lge";
     fixtures::writeFile(league, fixtures::leagueBytes(fixtures::sampleLeague(30)));
@@ -116,7 +120,7 @@ class KeyboardAndNamesTest : public QObject {
       QVERIFY(test::menuCommand(s.frame(), Qt::Key_P, item));
     }
     QCOMPARE(opened, (QStringList{"Find Player", "Find Player", "Statistics", "Preview of Make Changes"}));
-    QCOMPARE(p.messages.size(), std::size_t{1});
+    QCOMPARE(p.messages.size(), std::size_t{3});
   }
 
   void namesAreReadAsTheLabelsSayThem() {

@@ -16,9 +16,9 @@
 #include "cli_in_process.h"
 #include "fixtures.h"
 #include "history/history.h"
+#include "league_session.h"
 #include "playerfile/player_facts.h"
 #include "playerfile/tavrolin_doc.h"
-#include "refused_open.h"
 #include "rankings/find_player_dlg.h"
 #include "rankings/rankings_command.h"
 #include "scripted_prompter.h"
@@ -29,35 +29,9 @@ namespace {
 
 constexpr int kSpeed = 5;
 
-struct Session {
-  fixtures::StateHome state;  // the histories of the ratings written
-  fixtures::TempDir dir;
-  std::filesystem::path path = dir / "player02.lge";
-  CTavrolinDoc doc;
-  test::ScriptedPrompter prompter;
-  QMainWindow owner;
-
-  explicit Session(const std::vector<PlayerRecord>& league, bool readOnly = false) {
-    fixtures::writeFile(path, fixtures::leagueBytes(league));
-    fixtures::RefusedOpen refused;
-    std::optional<SystemCallsOverride> installed;
-    if (readOnly) installed.emplace(refused);
-    doc.OpenPlayerFile(path.string());
-    owner.resize(600, 400);
-    owner.show();
-  }
-
-  // Player/Find Player...; `script` drives the dialog while it is up.
-  void run(const std::function<void(FindPlayerDialog&)>& script) {
-    prompter.onDialog = [&](QDialog& d) {
-      auto& dialog = dynamic_cast<FindPlayerDialog&>(d);
-      dialog.activateWindow();
-      if (!QTest::qWaitForWindowActive(&dialog)) qWarning("the dialog never became active");
-      script(dialog);
-      return dialog.result();
-    };
-    OnPlayerFind(&owner, doc);
-  }
+struct Session : test::LeagueSession<FindPlayerDialog> {
+  explicit Session(const std::vector<PlayerRecord>& league, bool readOnly = false)
+      : LeagueSession(OnPlayerFind, league, readOnly) {}
 
   int stored(std::uint32_t record, int slot) const {
     return fixtures::readFile(path)[record * kRecordSize + kRatingOffset + static_cast<std::size_t>(slot)];
@@ -123,7 +97,6 @@ std::vector<PlayerRecord> league() {
 class FindPlayerDialogTest : public QObject {
   Q_OBJECT
  private slots:
-  void gateWithoutPlayerFile();
   void matchesEqualShowName_data();
   void matchesEqualShowName();
   void cardEqualsShow();
@@ -134,15 +107,6 @@ class FindPlayerDialogTest : public QObject {
   void readOnlyLeagueWritesNothing();
   void keyboardAndNames();
 };
-
-void FindPlayerDialogTest::gateWithoutPlayerFile() {
-  test::ScriptedPrompter prompter;
-  CTavrolinDoc doc;
-  QWidget owner;
-  OnPlayerFind(&owner, doc);
-  QCOMPARE(prompter.texts(), QStringList{QStringLiteral("No player file open ")});
-  QCOMPARE(prompter.dialogs, 0);
-}
 
 void FindPlayerDialogTest::matchesEqualShowName_data() {
   QTest::addColumn<QString>("text");

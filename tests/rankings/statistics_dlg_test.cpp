@@ -16,6 +16,7 @@
 
 #include "cli_in_process.h"
 #include "fixtures.h"
+#include "league_session.h"
 #include "playerfile/player_facts.h"
 #include "playerfile/tavrolin_doc.h"
 #include "rankings/rankings_command.h"
@@ -26,31 +27,8 @@ using namespace tav;
 
 namespace {
 
-struct Session {
-  fixtures::TempDir dir;
-  std::filesystem::path path = dir / "player02.lge";
-  CTavrolinDoc doc;
-  test::ScriptedPrompter prompter;
-  QMainWindow owner;
-
-  explicit Session(const std::vector<PlayerRecord>& league) {
-    fixtures::writeFile(path, fixtures::leagueBytes(league));
-    doc.OpenPlayerFile(path.string());
-    owner.resize(600, 400);
-    owner.show();
-  }
-
-  // Player/Statistics; `script` drives the dialog while it is up.
-  void run(const std::function<void(StatisticsDialog&)>& script) {
-    prompter.onDialog = [&](QDialog& d) {
-      auto& dialog = dynamic_cast<StatisticsDialog&>(d);
-      dialog.activateWindow();
-      if (!QTest::qWaitForWindowActive(&dialog)) qWarning("the dialog never became active");
-      script(dialog);
-      return dialog.result();
-    };
-    OnPlayerStatistics(&owner, doc);
-  }
+struct Session : test::LeagueSession<StatisticsDialog> {
+  explicit Session(const std::vector<PlayerRecord>& league) : LeagueSession(OnPlayerStatistics, league) {}
 };
 
 QComboBox* list(StatisticsDialog& dialog, const char* name) {
@@ -108,7 +86,6 @@ const char* const kCategories[] = {"team", "free", "all"};
 class StatisticsDialogTest : public QObject {
   Q_OBJECT
  private slots:
-  void gateWithoutPlayerFile();
   void figuresAndChartEqualStats_data();
   void figuresAndChartEqualStats();
   void chartFillsItsBackgroundInQtSvg();
@@ -116,15 +93,6 @@ class StatisticsDialogTest : public QObject {
   void saveChart();
   void keyboardAndNames();
 };
-
-void StatisticsDialogTest::gateWithoutPlayerFile() {
-  test::ScriptedPrompter prompter;
-  CTavrolinDoc doc;
-  QWidget owner;
-  OnPlayerStatistics(&owner, doc);
-  QCOMPARE(prompter.texts(), QStringList{QStringLiteral("No player file open ")});
-  QCOMPARE(prompter.dialogs, 0);
-}
 
 void StatisticsDialogTest::figuresAndChartEqualStats_data() {
   QTest::addColumn<int>("position");

@@ -29,8 +29,6 @@ class PassPreview {
   const PassResult& result() const { return m_result; }
   // The ratings that would change, by record, then slot.
   const std::vector<RatingChange>& changes() const { return m_changes; }
-  // The records whose ratings would change.
-  std::size_t players() const { return m_players.size(); }
   // The record of a player whose ratings would change, as read.
   const PlayerRecord& playerAt(std::uint32_t record) const;
   // False for a plan too large to hold at once (only a file far larger than any league
