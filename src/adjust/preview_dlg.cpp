@@ -14,6 +14,7 @@
 #include "ui/prompter.h"
 #include "ui/read_only.h"
 #include "ui/row_list.h"
+#include "ui/screen_fit.h"
 
 namespace tav {
 
@@ -76,7 +77,7 @@ PreviewDialog::PreviewDialog(PlayerFile& file, const PositionFlags& flags, const
   m_list = new QTableView(this);
   m_list->setModel(m_model);
   ui::makeRowList(m_list, QStringLiteral("Ratings that would change"));
-  m_list->setMinimumSize(m_list->fontMetrics().averageCharWidth() * 90, m_list->fontMetrics().height() * 12);
+  m_list->setMinimumHeight(m_list->fontMetrics().height() * 6);
   layout->addWidget(m_list, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -93,6 +94,7 @@ PreviewDialog::PreviewDialog(PlayerFile& file, const PositionFlags& flags, const
   ui::connectGuarded(m_makeChanges, &QPushButton::clicked, this, ui::CommandOrigin::Other, [this](bool) { makeChanges(); });
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   m_list->setFocus();
+  ui::fitToScreen(this, QSize(m_list->fontMetrics().averageCharWidth() * 90, m_list->fontMetrics().height() * 20));
 }
 
 PreviewDialog::~PreviewDialog() = default;

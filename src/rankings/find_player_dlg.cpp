@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "ui/command_guard.h"
 #include "ui/read_only.h"
 #include "ui/row_list.h"
+#include "ui/screen_fit.h"
 
 namespace tav {
 
@@ -97,7 +99,7 @@ FindPlayerDialog::FindPlayerDialog(PlayerFile& file, QWidget* owner) : QDialog(o
   m_matches->setModel(m_model);
   ui::makeRowList(m_matches, QStringLiteral("Players"));
   m_matches->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  m_matches->setMinimumSize(m_matches->fontMetrics().averageCharWidth() * 72, m_matches->fontMetrics().height() * 6);
+  m_matches->setMinimumHeight(m_matches->fontMetrics().height() * 6);
   layout->addWidget(m_matches, 1);
 
   auto* card = new QGroupBox(QStringLiteral("Card"), this);
@@ -107,15 +109,19 @@ FindPlayerDialog::FindPlayerDialog(PlayerFile& file, QWidget* owner) : QDialog(o
   bold.setBold(true);
   m_who->setFont(bold);
   m_facts = new QLabel(card);
+  m_facts->setWordWrap(true);
   m_facts->setTextInteractionFlags(Qt::TextSelectableByMouse);
   cardLayout->addWidget(m_who);
   cardLayout->addWidget(m_facts);
-  // Four ratings to a line, in slot order, as show prints them.
-  auto* grid = new QGridLayout;
+  // Four ratings to a line, in slot order, as show prints them. They scroll where the screen
+  // is too small for them (a large font or scale factor).
+  auto* ratings = new QWidget;
+  auto* grid = new QGridLayout(ratings);
+  grid->setContentsMargins(0, 0, 0, 0);
   const int digits = fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12;
   for (int s = 0; s < kRatingCount; ++s) {
-    auto* name = new QLabel(card);
-    auto* value = new QLineEdit(card);
+    auto* name = new QLabel(ratings);
+    auto* value = new QLineEdit(ratings);
     value->setMaximumWidth(digits);
     value->setAlignment(Qt::AlignRight);
     value->installEventFilter(this);
@@ -126,8 +132,15 @@ FindPlayerDialog::FindPlayerDialog(PlayerFile& file, QWidget* owner) : QDialog(o
     m_ratings[static_cast<std::size_t>(s)] = value;
     ui::connectGuarded(value, &QLineEdit::returnPressed, this, ui::CommandOrigin::Other, [this, s] { writeBack(s); });
   }
-  cardLayout->addLayout(grid);
-  layout->addWidget(card);
+  auto* scroll = new QScrollArea(card);
+  scroll->setAccessibleName(QStringLiteral("Ratings"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields, and shows each
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(ratings);
+  scroll->setMinimumHeight(fontMetrics().height() * 3);
+  cardLayout->addWidget(scroll, 1);
+  layout->addWidget(card, 1);
 
   auto* close = new QPushButton(QStringLiteral("Close"), this);
   // Return in a rating field writes it; it never closes the dialog.
@@ -141,6 +154,7 @@ FindPlayerDialog::FindPlayerDialog(PlayerFile& file, QWidget* owner) : QDialog(o
                      [this](const QModelIndex&, const QModelIndex&) { showCard(); });
   showCard();
   m_name->setFocus();
+  ui::fitToScreen(this, QSize(m_matches->fontMetrics().averageCharWidth() * 72, 0));
 }
 
 FindPlayerDialog::~FindPlayerDialog() = default;

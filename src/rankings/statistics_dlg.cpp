@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSvgRenderer>
 #include <QStackedWidget>
 #include <QSvgWidget>
@@ -24,6 +25,7 @@
 #include "ui/drop_down_name.h"
 #include "ui/prompter.h"
 #include "ui/row_list.h"
+#include "ui/screen_fit.h"
 #include "rankings/core/rankings_state.h"
 
 namespace tav {
@@ -38,6 +40,9 @@ const std::array<const char*, 7> kFigureNames{"Players", "Minimum", "Q1", "Media
 QComboBox* labelledList(QGridLayout* grid, int column, const QString& label, QWidget* parent) {
   auto* box = new QComboBox(parent);
   ui::nameDropDown(box, QString(label).remove(QLatin1Char('&')));
+  // The three share the dialog's width; under a large font they may show fewer letters.
+  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box->setMinimumContentsLength(8);
   auto* text = new QLabel(label, parent);
   text->setBuddy(box);
   grid->addWidget(text, 0, column);
@@ -84,24 +89,27 @@ StatisticsDialog::StatisticsDialog(const PlayerFile& file, QWidget* owner) : QDi
   onePosition->setAccessibleName(QStringLiteral("One position"));
   auto* oneLayout = new QVBoxLayout(onePosition);
   auto* fields = new QGridLayout;
+  // In one row, or in two where the screen is too narrow for that (a large font or scale).
+  const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8;
+  const int perRow = !screen() || 8 * fieldWidth < screen()->availableGeometry().width() * 8 / 10 ? 7 : 4;
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
     const QString name = QString::fromLatin1(kFigureNames[i]);
     auto* field = new QLineEdit(onePosition);
     field->setReadOnly(true);
     field->setAccessibleName(name);
     field->setAlignment(Qt::AlignRight);
-    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8);
+    field->setMinimumWidth(fieldWidth);
     auto* label = new QLabel(name, onePosition);
     label->setBuddy(field);
-    fields->addWidget(label, 0, static_cast<int>(i));
-    fields->addWidget(field, 1, static_cast<int>(i));
+    const int row = static_cast<int>(i) / perRow * 2, column = static_cast<int>(i) % perRow;
+    fields->addWidget(label, row, column);
+    fields->addWidget(field, row + 1, column);
     m_fields[i] = field;
   }
   oneLayout->addLayout(fields);
   m_chart = new QSvgWidget(onePosition);
   m_chart->setAccessibleName(QStringLiteral("Chart"));
-  m_chart->renderer()->setAspectRatioMode(Qt::KeepAspectRatio);
-  m_chart->setMinimumSize(560, 300);
+  m_chart->setMinimumSize(280, 150);  // half its own size: it prefers the whole
   oneLayout->addWidget(m_chart, 1);
   m_views->addTab(onePosition, QStringLiteral("Chart"));
 
@@ -131,6 +139,7 @@ StatisticsDialog::StatisticsDialog(const PlayerFile& file, QWidget* owner) : QDi
   ui::connectGuarded(m_save, &QPushButton::clicked, this, CommandOrigin::Other, [this](bool) { saveChart(); });
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   m_position->setFocus();
+  ui::fitToScreen(this);
 }
 
 void StatisticsDialog::onPositionChange() {
@@ -158,6 +167,8 @@ void StatisticsDialog::showFigures() {
   const std::vector<std::string> texts = figureTexts(m_figures.chosen.stats);
   for (std::size_t i = 0; i < m_fields.size(); ++i) m_fields[i]->setText(QString::fromStdString(texts[i]));
   m_chart->load(chartSvg());
+  m_chart->renderer()->setAspectRatioMode(Qt::KeepAspectRatio);  // each load forgets it
+  m_chart->updateGeometry();  // its preferred size is the chart's own from now on
   m_chart->setAccessibleDescription(QString::fromStdString(m_figures.title()) + QStringLiteral(": ") +
                                     bucketsText(m_figures.chosen.stats));
 

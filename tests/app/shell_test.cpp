@@ -21,9 +21,12 @@
 #include <cmath>
 #include <csignal>
 
+#include "adjust/preview_dlg.h"
 #include "adjust/tavrolin_view.h"
 #include "app/about_dlg.h"
+#include "rankings/find_player_dlg.h"
 #include "rankings/rankings_dlg.h"
+#include "rankings/statistics_dlg.h"
 #include "ui/dialog_units.h"
 #include "app/lock_state.h"
 #include "scripted_prompter.h"
@@ -106,6 +109,31 @@ class ShellTest : public QObject {
       QVERIFY(f->statusBar()->isVisible());
       QVERIFY(f->rect().contains(f->statusBar()->geometry()));
       QVERIFY(f->GetView()->verticalScrollBar()->isVisible());
+    }
+    QApplication::setFont(before);
+  }
+
+  // Under a doubled font the dialogs that lay themselves out still open within the screen:
+  // their chart and lists give way.
+  void theLaidOutDialogsOpenWithinTheScreen() {
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSize(before.pointSize() * 2);
+    QApplication::setFont(large);
+    {
+      Shell s;
+      const auto league = s.config / "player01.lge";
+      fixtures::writeFile(league, fixtures::leagueBytes(fixtures::sampleLeague(300)));
+      QVERIFY(s.doc().OpenPlayerFile(league.string()));
+      PositionFlags all;
+      all.fill(1);
+      FindPlayerDialog find(s.doc().GetPlayerFile(), s.frame());
+      StatisticsDialog statistics(s.doc().GetPlayerFile(), s.frame());
+      PreviewDialog preview(s.doc().GetPlayerFile(), all, Amounts{}, s.frame());
+      for (QDialog* d : std::initializer_list<QDialog*>{&find, &statistics, &preview}) {
+        const QSize free = d->screen()->availableGeometry().size();
+        QVERIFY2(d->width() <= free.width() && d->height() <= free.height(), qPrintable(d->windowTitle()));
+      }
     }
     QApplication::setFont(before);
   }
