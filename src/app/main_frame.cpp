@@ -94,6 +94,11 @@ CMainFrame::CMainFrame(CTavrolinDoc& doc, AppSettings& settings, QWidget* parent
     m_messagePane->setText(text);
     m_messagePane->setToolTip(text);
   });
+  connect(&ui::historyNotices(), &ui::HistoryNotices::dropped, this, [this](const QString& text) {
+    const QString sentence = text.left(1).toUpper() + text.mid(1) + QLatin1Char('.');
+    m_messagePane->setText(sentence);
+    m_messagePane->setToolTip(sentence);
+  });
 
   UpdateTitle();
   // The main window turns its keys into commands before the focused control sees them.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "history/undo.h"
+#include "playerfile/change_writer.h"
 #include "playerfile/open_rules.h"
 #include "playerfile/player_file.h"
 #include "playerfile/system_calls.h"
@@ -52,23 +54,52 @@ bool endsInLge(const std::string& path) {
   return tail == ".lge";
 }
 
-// The file of --output, refused when it is or leads to a league or is one of the command's files.
+// The file of --output, refused when it is or leads to a league, is one of the command's
+// files or a change history, or lies among the histories. It is emptied only once the file
+// opened is known not to be one of them.
 int openReport(const std::string& path, const std::vector<std::string>& operands) {
   const std::string target = finalPath(path);
   if (endsInLge(path) || endsInLge(target))
     usageError(optionLabel(kOutput) + ": " + path + (endsInLge(path) ? "" : " (leads to " + target + ")") +
                ": a report never goes into a league file (*.lge)");
-  struct stat report{};
-  if (::stat(path.c_str(), &report) == 0)
-    for (const std::string& operand : operands) {
-      struct stat read{};
-      if (operand != "-" && ::stat(operand.c_str(), &read) == 0 && read.st_dev == report.st_dev && read.st_ino == report.st_ino)
-        usageError(optionLabel(kOutput) + ": " + path + ": the command reads this file" +
-                   (operand == path ? "" : " (as " + operand + ")"));
-    }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  if (isHistoryFolder(folder.empty() ? "." : folder))
+    usageError(optionLabel(kOutput) + ": " + path + ": a report never goes among the change histories");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) fileError(path + ": cannot open for writing: " + std::strerror(errno));
+  const auto refuse = [&](const std::string& why) {
+    ::close(fd);
+    usageError(optionLabel(kOutput) + ": " + path + ": " + why);
+  };
+  struct stat report{};
+  if (::fstat(fd, &report) != 0) {
+    const int err = errno;
+    ::close(fd);
+    fileError(path + ": cannot examine: " + std::strerror(err));
+  }
+  for (const std::string& operand : operands) {
+    struct stat read{};
+    if (operand != "-" && ::stat(operand.c_str(), &read) == 0 && read.st_dev == report.st_dev && read.st_ino == report.st_ino)
+      refuse(std::string("the command reads this file") + (operand == path ? "" : " (as " + operand + ")"));
+  }
+  if (isHistoryFile(report)) refuse("it is a change history");
+  if (S_ISREG(report.st_mode) && ::ftruncate(fd, 0) != 0) {
+    const int err = errno;
+    ::close(fd);
+    fileError(path + ": cannot open for writing: " + std::strerror(err));
+  }
   return fd;
+}
+
+// Where tell() writes while a command runs.
+std::ostream* toldTo = nullptr;
+
+// A change stopped partway: how many of its records stay written, and how to take them back.
+std::string stoppedText(const ChangeStopped& e, bool recorded) {
+  const std::size_t n = e.recordsWritten();
+  if (n == 0) return e.what();
+  return std::string(e.what()) + "; " + std::to_string(n) + (n == 1 ? " record was" : " records were") +
+         " written before it" + (recorded ? ", which tavrolin-cli undo takes back" : " and stay so (no history was kept)");
 }
 
 // A command that may write the league must not be ended by SIGPIPE between the change and its
@@ -110,6 +141,10 @@ bool mayWriteLeague(const ParsedArgs& args) {
 
 }  // namespace
 
+void tell(const std::string& line) {
+  if (toldTo && !line.empty()) *toldTo << "tavrolin-cli: " << screenText(line) << '\n';
+}
+
 std::span<const CommandSpec> commandTable() {
   static const std::vector<CommandSpec> specs = [] {
     std::vector<CommandSpec> out;
@@ -142,8 +177,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   std::optional<FdStreamBuf> reportBuffer;
   std::optional<std::ostream> reportFile;
   const auto trouble = [&](int status) { return status == kExitFile && command ? command->troubleStatus : status; };
+  struct Telling {
+    explicit Telling(std::ostream& err) { toldTo = &err; }
+    ~Telling() { toldTo = nullptr; }
+  } telling(err);
+  bool recorded = true;  // a change is recorded in the history unless told otherwise
   try {
     const CommandLine line = parseCommandLine(commandTable(), programSpec(), args);
+    recorded = !(line.args.accepts(kNoHistory) && line.args.flag(kNoHistory));
     std::optional<HeldSigpipe> heldSigpipe;
     std::ostream* report = &out;
     std::string reportName = "standard output";
@@ -183,6 +224,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     // Messages quote names, paths and options, which may hold line breaks.
     err << "tavrolin-cli: " << screenText(e.what()) << '\n';
     return trouble(e.status());
+  } catch (const ChangeStopped& e) {
+    err << "tavrolin-cli: " << screenText(stoppedText(e, recorded)) << '\n';
+    return trouble(kExitFile);
   } catch (const FileError& e) {
     err << "tavrolin-cli: " << screenText(e.what()) << '\n';
     return trouble(kExitFile);

@@ -22,6 +22,11 @@ class CliError : public std::runtime_error {
   int status_;
 };
 
+// A line for standard error beside the command's report, told at once (an empty one is not):
+// what a user must hear of a change that succeeded, such as older changes dropped from the
+// history to take it.
+void tell(const std::string& line);
+
 [[noreturn]] inline void usageError(const std::string& message) { throw CliError(kExitUsage, message); }
 [[noreturn]] inline void fileError(const std::string& message) { throw CliError(kExitFile, message); }
 

@@ -15,7 +15,7 @@ const HistoryEntry& findChange(const std::vector<HistoryEntry>& entries, const s
                                const ChangeHistory& history) {
   const auto id = parseInteger(idText, 1, kIntegerFieldBound, optionLabel(kChange));
   const auto it = std::find_if(entries.begin(), entries.end(), [id](const HistoryEntry& e) { return e.id == id; });
-  if (it == entries.end()) usageError("the history of " + history.league() + " holds no change " + idText);
+  if (it == entries.end()) usageError(notKeptText(entries, id, history.league()));
   return *it;
 }
 

@@ -39,6 +39,7 @@ Outcome report(const ParsedArgs& args, std::ostream& out, bool redo) {
   ChangeHistory history(path);
   const UndoResult result = redo ? redoChange(file, history, dryRun, kSourceCli)
                                  : undoChange(file, history, id, dryRun, kSourceCli);
+  tell(result.droppedText);
   file.close();  // reports a failure to close
   const bool wrote = !dryRun && !result.writes.empty();
   // A redo is told by the change it gives back; what it takes back is the undo.

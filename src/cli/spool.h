@@ -16,6 +16,10 @@
 
 namespace tav::cli {
 
+// A file without a name in $TMPDIR (or /tmp), gone when it is closed; null, with errno, when
+// none can be made.
+std::FILE* temporaryFile();
+
 template <class T>
 class Spool {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -59,7 +63,7 @@ class Spool {
   }
 
   void spill() {
-    if (!file_ && !(file_ = std::tmpfile())) fail("make");
+    if (!file_ && !(file_ = temporaryFile())) fail("make");
     if (std::fseek(file_, 0, SEEK_END) != 0 || std::fwrite(memory_.data(), sizeof(T), memory_.size(), file_) != memory_.size())
       fail("write");
     spilled_ += memory_.size();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <pwd.h>
 
 #include "playerfile/player_file.h"
@@ -69,6 +70,18 @@ void makeFolder(const fs::path& folder) {
   }
 }
 
+// A folder that another user owns, or that others may write in, may hold a history they
+// planted: nothing in it is trusted. None yet holds nothing to trust.
+void checkFolder(const fs::path& folder) {
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) != 0) return;
+  const bool others = st.st_uid != ::geteuid();
+  if (others || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    throw HistoryUntrusted(folder.string() + (others ? " belongs to another user" : " may be written by other users") +
+                           ", so the change histories in it cannot be trusted; make it your own, writable by you alone, "
+                           "or set XDG_STATE_HOME to another folder");
+}
+
 // Opens the history; -1 when there is none. No waiting on a pipe put in its place, and no
 // following a link out of the folder.
 int openHistory(const fs::path& path, int access) {
@@ -77,21 +90,19 @@ int openHistory(const fs::path& path, int access) {
   const int fd = openRegularFile(path, access | O_NOFOLLOW, size, problem);
   if (problem.kind == FileProblem::Missing) return -1;
   if (problem.kind == FileProblem::Directory || problem.kind == FileProblem::NotRegular)
-    throw HistoryError(path.string() + " is not a regular file, so not a change history");
+    throw HistoryUntrusted(path.string() + " is not a regular file, so not a change history");
   if (problem) throw HistoryError(path.string() + ": " + problem.describe("a change history"));
   if (size > kReadLimit) {
     systemCalls().close(fd);
-    throw HistoryError(path.string() + " is too large to be a change history");
+    throw HistoryUntrusted(path.string() + " is too large to be a change history");
   }
   return fd;
 }
 
-// A file read a line at a time: no more than its longest line and a block are held. Reading
-// heads only, a line longer than a block is given by its first block: enough to know the
-// line, and no more memory than a block whatever its length.
+// A file read a line at a time: no more than its longest line and a block are held.
 class LineReader {
  public:
-  LineReader(int fd, const fs::path& path, bool headsOnly) : fd_(fd), path_(path), headsOnly_(headsOnly) {}
+  LineReader(int fd, const fs::path& path) : fd_(fd), path_(path) {}
 
   // The next whole line, without its line break, and where it begins; false at the end. A
   // last line without its line break is no whole line.
@@ -101,21 +112,12 @@ class LineReader {
       const char* found = static_cast<const char*>(std::memchr(buffer_.data() + searchFrom, '\n', size_ - searchFrom));
       if (found) {
         const auto end = static_cast<std::size_t>(found - buffer_.data());
-        line = skipping_ ? std::string_view(head_) : std::string_view(buffer_.data() + next_, end - next_);
-        at = skipping_ ? headAt_ : bufferAt_ + next_;
+        line = std::string_view(buffer_.data() + next_, end - next_);
+        at = bufferAt_ + next_;
         next_ = end + 1;
-        skipping_ = false;
         return true;
       }
       if (ended_) return false;
-      if (headsOnly_ && size_ - next_ >= kBlock) {
-        if (!skipping_) {  // the head is kept; the rest of the line is only looked through
-          head_.assign(buffer_.data() + next_, kBlock);
-          headAt_ = bufferAt_ + next_;
-          skipping_ = true;
-        }
-        next_ = size_;
-      }
       // The part of a line read so far moves to the front; the buffer grows only for a longer line.
       std::memmove(buffer_.data(), buffer_.data() + next_, size_ - next_);
       bufferAt_ += next_;
@@ -135,27 +137,42 @@ class LineReader {
  private:
   int fd_;
   const fs::path& path_;
-  bool headsOnly_;
   std::vector<char> buffer_;
   std::size_t size_ = 0;        // bytes held
   std::uint64_t bufferAt_ = 0;  // where in the file the buffer begins
   std::size_t next_ = 0;        // where the next line begins in the buffer
   bool ended_ = false;
-  bool skipping_ = false;  // through a long line whose head alone is kept
-  std::string head_;
-  std::uint64_t headAt_ = 0;
 };
 
-// How a history stood when this process last wrote it, so that its next append (the desktop
-// program makes many) reads it again only when another program has written it since: then
-// its file, length or times of change differ.
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The same file with the same length and times of change: no one has written it in between.
+bool unchanged(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && sameTime(a.st_mtim, b.st_mtim) &&
+         sameTime(a.st_ctim, b.st_ctim);
+}
+
+}  // namespace
+
+struct ChangeHistory::Layout {
+  struct Line {
+    std::uint64_t at;  // where it begins
+    std::int64_t id;
+  };
+  std::optional<std::uint64_t> whole;  // where the whole lines end; nothing when there is no history yet
+  std::vector<Line> lines;             // each change's, oldest first
+
+  std::int64_t lastId() const { return lines.empty() ? 0 : lines.back().id; }
+};
+
+namespace {
+
+// How each history stood when this process last read it whole or wrote it, so that its next
+// append (the desktop program makes many) reads it again only when another program has
+// written it since: then its file, length or times of change differ.
 struct Known {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{}, changed{};
-  std::int64_t lastId = 0;
-  std::vector<std::uint64_t> starts;  // where each change's line begins
+  struct stat status;
+  ChangeHistory::Layout layout;
 };
 
 std::map<fs::path, Known>& known() {
@@ -163,25 +180,21 @@ std::map<fs::path, Known>& known() {
   return histories;
 }
 
-bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-const Known* knownAs(const fs::path& path, int fd) {
+const ChangeHistory::Layout* knownAs(const fs::path& path, int fd) {
   const auto it = known().find(path);
   struct stat st{};
   if (it == known().end() || systemCalls().fstat(fd, &st) != 0) return nullptr;
-  const Known& k = it->second;
-  const bool same = k.device == st.st_dev && k.inode == st.st_ino && k.size == st.st_size &&
-                    sameTime(k.modified, st.st_mtim) && sameTime(k.changed, st.st_ctim);
-  return same ? &k : nullptr;
+  return unchanged(it->second.status, st) ? &it->second.layout : nullptr;
 }
 
-void remember(const fs::path& path, std::int64_t lastId, std::vector<std::uint64_t> starts) {
+// After this process wrote the history open on `fd` into `layout`.
+void remember(const fs::path& path, int fd, ChangeHistory::Layout layout) {
   struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) {
+  if (systemCalls().fstat(fd, &st) != 0) {
     known().erase(path);
     return;
   }
-  known()[path] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, lastId, std::move(starts)};
+  known()[path] = {st, std::move(layout)};
 }
 
 HistoryError tooLarge(const std::string& ratings) {
@@ -189,8 +202,8 @@ HistoryError tooLarge(const std::string& ratings) {
 }
 
 [[noreturn]] void damaged(const fs::path& path, std::size_t line, const std::string& what) {
-  throw HistoryError(path.string() + " is damaged at line " + std::to_string(line) + " (" + what +
-                     "); it cannot be trusted. Move it away to start a new history");
+  throw HistoryUntrusted(path.string() + " is damaged at line " + std::to_string(line) + " (" + what +
+                         "); it cannot be trusted. Move it away to start a new history");
 }
 
 // Copies the bytes from `from` to `to` of one file to the end of another.
@@ -225,6 +238,30 @@ fs::path historyFolder() {
   return fs::path(home) / ".local" / "state" / "tavrolin";
 }
 
+bool isHistoryFolder(const fs::path& folder) {
+  struct stat histories{}, st{};
+  try {
+    return ::stat(historyFolder().c_str(), &histories) == 0 && ::stat(folder.c_str(), &st) == 0 &&
+           st.st_dev == histories.st_dev && st.st_ino == histories.st_ino;
+  } catch (const HistoryError&) {
+    return false;  // no home: no histories
+  }
+}
+
+bool isHistoryFile(const struct stat& file) {
+  std::error_code ec;
+  fs::directory_iterator it;
+  try {
+    it = fs::directory_iterator(historyFolder(), ec);
+  } catch (const HistoryError&) {
+    return false;
+  }
+  struct stat st{};
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (::lstat(it->path().c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) return true;
+  return false;
+}
+
 ChangeHistory::ChangeHistory(const std::string& leaguePath) {
   std::error_code ec;
   const fs::path canonical = fs::canonical(leaguePath, ec);
@@ -233,18 +270,18 @@ ChangeHistory::ChangeHistory(const std::string& leaguePath) {
   path_ = historyFolder() / nameOf(league_);
 }
 
-std::optional<std::uint64_t> ChangeHistory::scan(int fd, const LineSink& each, bool headsOnly) const {
-  LineReader lines(fd, path_, headsOnly);
+std::optional<std::uint64_t> ChangeHistory::scan(int fd, const LineSink& each) const {
+  LineReader lines(fd, path_);
   std::string_view line;
   std::uint64_t at = 0;
   if (!lines.next(line, at)) return std::nullopt;  // none yet, or its making was cut short
   const auto header = parseHeader(line);
-  if (!header) throw HistoryError(path_.string() + " is not a Tavrolin change history (its first line is not one)");
+  if (!header) throw HistoryUntrusted(path_.string() + " is not a Tavrolin change history (its first line is not one)");
   if (header->version != kHistoryVersion)
-    throw HistoryError(path_.string() + " is a change history of another version of Tavrolin");
+    throw HistoryUntrusted(path_.string() + " is a change history of another version of Tavrolin");
   if (headerLine(header->file) != headerLine(league_))
-    throw HistoryError(path_.string() + " is the history of another file (" +
-                       (header->file.empty() ? "?" : header->file) + "), not of " + league_);
+    throw HistoryUntrusted(path_.string() + " is the history of another file (" +
+                           (header->file.empty() ? "?" : header->file) + "), not of " + league_);
   for (std::size_t number = 2; lines.next(line, at); ++number) each(line, number, at);
   return lines.wholeBytes();
 }
@@ -258,132 +295,254 @@ HistoryEntry ChangeHistory::parse(std::string_view line, std::size_t number, std
   }
 }
 
+ChangeHistory::Layout ChangeHistory::readWhole(int fd, const std::function<bool(std::optional<std::int64_t>)>& listed,
+                                               const EntrySink& each) const {
+  struct stat before{}, after{};
+  const bool measured = systemCalls().fstat(fd, &before) == 0;
+  Layout layout;
+  layout.whole = scan(fd, [&](std::string_view line, std::size_t number, std::uint64_t at) {
+    HistoryEntry e = parse(line, number, layout.lastId(), listed && listed(leadingId(line)));
+    layout.lines.push_back({at, e.id});
+    if (each) each(std::move(e));
+  });
+  if (measured && systemCalls().fstat(fd, &after) == 0 && unchanged(before, after)) known()[path_] = {before, layout};
+  return layout;
+}
+
+ChangeHistory::Layout ChangeHistory::trusted(int fd) const {
+  if (const Layout* layout = knownAs(path_, fd)) return *layout;
+  return readWhole(fd, {}, {});
+}
+
 std::vector<HistoryEntry> ChangeHistory::read(Changes changes) const {
   std::vector<HistoryEntry> entries;
+  checkFolder(path_.parent_path());
   const FileDescriptor fd(openHistory(path_, O_RDONLY));
   if (fd.get() < 0) return entries;
-  scan(fd.get(), [&](std::string_view line, std::size_t number, std::uint64_t) {
-    entries.push_back(parse(line, number, entries.empty() ? 0 : entries.back().id, changes == Changes::Listed));
-    if (entries.size() > kKeptChanges) entries.erase(entries.begin());
-  });
+  readWhole(
+      fd.get(), [&](std::optional<std::int64_t>) { return changes == Changes::Listed; },
+      [&](HistoryEntry&& e) {
+        entries.push_back(std::move(e));
+        if (entries.size() > kKeptChanges) entries.erase(entries.begin());
+      });
   return entries;
 }
 
 std::optional<HistoryEntry> ChangeHistory::find(std::int64_t id) const {
   std::optional<HistoryEntry> found;
+  checkFolder(path_.parent_path());
   const FileDescriptor fd(openHistory(path_, O_RDONLY));
   if (fd.get() < 0) return found;
-  std::int64_t previousId = 0;
+  // Read whole and trusted already: only the change's own line is read again.
+  if (const Layout* layout = knownAs(path_, fd.get())) {
+    const auto& lines = layout->lines;
+    const auto it = std::find_if(lines.begin(), lines.end(), [id](const Layout::Line& l) { return l.id == id; });
+    if (it == lines.end() || lines.end() - it > static_cast<std::ptrdiff_t>(kKeptChanges)) return found;
+    const std::uint64_t end = it + 1 == lines.end() ? *layout->whole : (it + 1)->at;
+    std::string line(static_cast<std::size_t>(end - it->at), '\0');
+    if (readFully(fd.get(), line.data(), line.size(), static_cast<off_t>(it->at)) != static_cast<ssize_t>(line.size()))
+      throw HistoryError("cannot read " + path_.string() + ": " + systemError());
+    line.pop_back();  // its line break
+    found = parse(line, static_cast<std::size_t>(it - lines.begin()) + 2, it == lines.begin() ? 0 : (it - 1)->id, true);
+    return found;
+  }
   std::size_t count = 0, foundAt = 0;
   // Every line is read, so that a history damaged anywhere is never trusted.
-  scan(fd.get(), [&](std::string_view line, std::size_t number, std::uint64_t) {
-    HistoryEntry e = parse(line, number, previousId, leadingId(line) == id);
-    if (e.id == id && e.changes.empty() && e.ratings > 0) e = parse(line, number, previousId, true);
-    previousId = e.id;
-    ++count;
-    if (e.id == id) {
-      found = std::move(e);
-      foundAt = count;
-    }
-  });
+  readWhole(
+      fd.get(), [id](std::optional<std::int64_t> leading) { return !leading || *leading == id; },
+      [&](HistoryEntry&& e) {
+        ++count;
+        if (e.id != id) return;
+        found = std::move(e);
+        foundAt = count;
+      });
   if (found && count - foundAt >= kKeptChanges) found.reset();  // older than the changes kept
   return found;
 }
 
-std::int64_t ChangeHistory::append(const std::string& source, const ChangeAction& action,
-                                   std::span<const RatingChange> changes) {
+void ChangeHistory::prepare() const {
+  const fs::path folder = path_.parent_path();
+  makeFolder(folder);
+  checkFolder(folder);
+  const FileDescriptor fd(openHistory(path_, O_RDWR));
+  if (fd.get() >= 0) {
+    trusted(fd.get());
+  } else if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    throw HistoryError("cannot write in " + folder.string() + ": " + systemError());
+  }
+}
+
+Recorded ChangeHistory::append(const std::string& source, const ChangeAction& action,
+                               std::span<const RatingChange> changes) {
   std::vector<RatingChange> sorted;
   if (!std::is_sorted(changes.begin(), changes.end(), inFileOrder)) {
     sorted.assign(changes.begin(), changes.end());
     std::sort(sorted.begin(), sorted.end(), inFileOrder);
     changes = sorted;
   }
-  HistoryEntry entry;
+  Recorded recorded;
+  HistoryEntry& entry = recorded.entry;
   entry.time = utcNow();
   entry.source = source;
   entry.action = action;
 
-  makeFolder(path_.parent_path());
-  const FileDescriptor fd(openHistory(path_, O_RDWR));
-  // Where each change's line begins; only the ids are read here, to count on from the last.
-  std::vector<std::uint64_t> starts;
-  std::optional<std::uint64_t> whole;
-  if (const Known* k = fd.get() < 0 ? nullptr : knownAs(path_, fd.get())) {
-    starts = k->starts;
-    whole = k->size;
-    entry.id = k->lastId;
-  } else if (fd.get() >= 0) {
-    whole = scan(
-        fd.get(),
-        [&](std::string_view line, std::size_t number, std::uint64_t at) {
-          const auto id = leadingId(line);
-          if (!id || *id <= entry.id) damaged(path_, number, "no id counting up");
-          entry.id = *id;
-          starts.push_back(at);
-        },
-        true);
-  }
+  const fs::path folder = path_.parent_path();
+  makeFolder(folder);
+  checkFolder(folder);
+  // A new history whose writing was cut off before its rename: only a writer, holding the
+  // league's lock, may know that no one is writing it.
+  ::unlink((path_.string() + ".new").c_str());
+  std::optional<FileDescriptor> fd(std::in_place, openHistory(path_, O_RDWR));
+  Layout layout = fd->get() < 0 ? Layout{} : trusted(fd->get());
   known().erase(path_);  // until this append is made
-  ++entry.id;
+  if (layout.lastId() >= kMaxChangeId)
+    throw HistoryUntrusted(path_.string() + " has used up the ids of its changes; move it away to start a new history");
+  entry.id = layout.lastId() + 1;
   const std::string line = entryLine(entry, changes);
   const std::string header = headerLine(league_);
   if (header.size() + line.size() > kMaxHistoryBytes) throw tooLarge(std::to_string(changes.size()));
 
-  if (!whole || starts.size() + 1 > kKeptChanges + kChangeSlack || *whole + line.size() > kMaxHistoryBytes) {
-    // The newest changes that fit, the new one among them, and nothing older.
-    std::size_t keep = 0;
+  const std::size_t count = layout.lines.size();
+  const bool trim =
+      !layout.whole || count + 1 > kKeptChanges + kChangeSlack || *layout.whole + line.size() > kMaxHistoryBytes;
+  // The older changes that stay: all of them, or, when the history is written anew, the
+  // newest that fit beside this one.
+  std::size_t kept = count;
+  if (trim) {
     std::uint64_t bytes = header.size() + line.size();
-    while (keep < starts.size() && keep + 1 < kKeptChanges) {
-      const std::uint64_t older = (keep == 0 ? *whole : starts[starts.size() - keep]) - starts[starts.size() - 1 - keep];
+    for (kept = 0; kept < count && kept + 1 < kKeptChanges; ++kept) {
+      const std::uint64_t at = layout.lines[count - 1 - kept].at;
+      const std::uint64_t older = (kept == 0 ? *layout.whole : layout.lines[count - kept].at) - at;
       if (bytes + older > kTrimmedBytes) break;
       bytes += older;
-      ++keep;
     }
-    const std::uint64_t from = keep == 0 ? 0 : starts[starts.size() - keep];
+  }
+  // The latest kKeptChanges are shown: those shown before but not after are dropped, whether
+  // the file still holds them or not.
+  for (std::size_t i = count - std::min(count, kKeptChanges); i < count - std::min(kept, kKeptChanges - 1); ++i)
+    recorded.dropped.push_back(layout.lines[i].id);
+
+  if (trim) {
+    // Written anew without the older changes first, and this one appended as to any history,
+    // so that a failure at any step leaves no trace of it.
+    const std::uint64_t from = kept == 0 ? 0 : layout.lines[count - kept].at;
     try {
       replaceFile(path_, [&](int out) {
         return writeFully(out, header.data(), header.size(), 0) == header.size() &&
-               (keep == 0 || copyRange(fd.get(), from, *whole, out, header.size())) &&
-               writeFully(out, line.data(), line.size(), static_cast<off_t>(bytes - line.size())) == line.size();
+               (kept == 0 || copyRange(fd->get(), from, *layout.whole, out, header.size()));
       });
     } catch (const FileError& e) {
       throw HistoryError(e.what());
     }
-    std::vector<std::uint64_t> kept;
-    for (std::size_t i = starts.size() - keep; i < starts.size(); ++i) kept.push_back(starts[i] - from + header.size());
-    kept.push_back(bytes - line.size());
-    remember(path_, entry.id, std::move(kept));
-    return entry.id;
+    Layout trimmed;
+    trimmed.whole = header.size() + (kept == 0 ? 0 : *layout.whole - from);
+    for (std::size_t i = count - kept; i < count; ++i)
+      trimmed.lines.push_back({layout.lines[i].at - from + header.size(), layout.lines[i].id});
+    layout = std::move(trimmed);
+    fd.emplace(openHistory(path_, O_RDWR));
+    if (fd->get() < 0) throw HistoryError("cannot write " + path_.string() + ": " + std::strerror(ENOENT));
   }
 
   // A last line cut short goes first: the change it announced never began.
-  const auto end = static_cast<off_t>(*whole);
+  const auto end = static_cast<off_t>(*layout.whole);
   struct stat st{};
-  if ((systemCalls().fstat(fd.get(), &st) == 0 && st.st_size > end && systemCalls().ftruncate(fd.get(), end) != 0) ||
-      writeFully(fd.get(), line.data(), line.size(), end) < line.size() || !syncData(fd.get())) {
+  if ((systemCalls().fstat(fd->get(), &st) == 0 && st.st_size > end && systemCalls().ftruncate(fd->get(), end) != 0) ||
+      writeFully(fd->get(), line.data(), line.size(), end) < line.size() || !syncData(fd->get())) {
     const std::string why = systemError();
     // Taken back, so that the history never announces a change that is then not made.
-    systemCalls().ftruncate(fd.get(), end);
+    systemCalls().ftruncate(fd->get(), end);
     throw HistoryError("cannot write " + path_.string() + ": " + why);
   }
-  starts.push_back(*whole);
-  remember(path_, entry.id, std::move(starts));
-  return entry.id;
+  layout.lines.push_back({*layout.whole, entry.id});
+  layout.whole = *layout.whole + line.size();
+  remember(path_, fd->get(), std::move(layout));
+  return recorded;
+}
+
+void ChangeHistory::takeBack(const HistoryEntry& recorded, std::span<const RatingChange> reached) noexcept {
+  try {
+    const FileDescriptor fd(openHistory(path_, O_RDWR));
+    const Layout* known = fd.get() < 0 ? nullptr : knownAs(path_, fd.get());
+    // Only the line this process has just appended, as it left it; otherwise the entry
+    // stands, claiming more than was written, which undo still handles.
+    if (!known || known->lines.empty() || known->lines.back().id != recorded.id) return;
+    Layout layout = *known;
+    const std::uint64_t start = layout.lines.back().at;
+    if (reached.empty()) {
+      if (systemCalls().ftruncate(fd.get(), static_cast<off_t>(start)) != 0) return;
+      syncData(fd.get());
+      layout.lines.pop_back();
+      layout.whole = start;
+      remember(path_, fd.get(), std::move(layout));
+      return;
+    }
+    // Written anew, so that a crash leaves one entry or the other whole.
+    const std::string line = entryLine(recorded, reached);
+    replaceFile(path_, [&](int out) {
+      return copyRange(fd.get(), 0, start, out, 0) && writeFully(out, line.data(), line.size(), static_cast<off_t>(start)) == line.size();
+    });
+    layout.whole = start + line.size();
+    const FileDescriptor now(openHistory(path_, O_RDONLY));
+    if (now.get() >= 0) remember(path_, now.get(), std::move(layout));
+  } catch (...) {
+    known().erase(path_);
+  }
+}
+
+std::string Recorded::droppedText(const std::string& league) const {
+  if (dropped.empty()) return {};
+  const std::size_t n = dropped.size();
+  const std::string ids = n == 1 ? std::to_string(dropped[0])
+                                 : std::to_string(dropped.front()) + " to " + std::to_string(dropped.back());
+  return "to keep change " + std::to_string(entry.id) + ", the history of " + league + " dropped its " +
+         (n == 1 ? "oldest change (" + ids + "), which" : std::to_string(n) + " oldest changes (" + ids + "), which") +
+         " can no longer be undone";
+}
+
+std::string notKeptText(std::span<const HistoryEntry> entries, std::int64_t id, const std::string& league) {
+  const std::string change = "change " + std::to_string(id);
+  if (entries.empty() || id > entries.front().id) return "the history of " + league + " holds no " + change;
+  if (entries.size() >= kKeptChanges)
+    return change + " is no longer in the history of " + league + ", which keeps the latest " +
+           std::to_string(kKeptChanges) + " changes: it can no longer be undone";
+  return change + " is no longer in the history of " + league + ", which dropped it to stay within " +
+         std::to_string(kMaxHistoryBytes >> 20) + " MiB: it can no longer be undone";
 }
 
 ChangeRecorder recordInHistory(std::string leaguePath, std::string source, ChangeAction action,
-                               std::function<void(const HistoryError&)> notRecorded) {
-  return {.beforeWrite = [leaguePath = std::move(leaguePath), source = std::move(source), action = std::move(action),
-                          notRecorded = std::move(notRecorded)](const ChangeList& list) {
-    if (list.empty()) return;
-    try {
-      if (!list.complete()) throw tooLarge("more than " + std::to_string(list.count()));
-      ChangeHistory(leaguePath).append(source, action, list.changes());
-    } catch (const HistoryError& e) {
-      if (!notRecorded) throw;
-      notRecorded(e);
-    }
-  }};
+                               std::function<void(const HistoryError&)> notRecorded,
+                               std::function<void(const Recorded&)> recorded) {
+  struct State {
+    std::string leaguePath, source;
+    ChangeAction action;
+    std::function<void(const HistoryError&)> notRecorded;
+    std::function<void(const Recorded&)> recorded;
+    std::optional<ChangeHistory> history;
+    HistoryEntry entry;  // as recorded; id 0 until then
+  };
+  const auto state = std::make_shared<State>(
+      State{std::move(leaguePath), std::move(source), std::move(action), std::move(notRecorded), std::move(recorded), {}, {}});
+  return {.beforeWrite =
+              [state](const ChangeList& list) {
+                state->entry = {};
+                if (list.empty()) return;
+                try {
+                  if (!list.complete()) throw tooLarge("more than " + std::to_string(list.count()));
+                  state->history.emplace(state->leaguePath);
+                  const Recorded r = state->history->append(state->source, state->action, list.changes());
+                  state->entry = r.entry;
+                  if (state->recorded) state->recorded(r);
+                } catch (const HistoryUntrusted&) {
+                  throw;
+                } catch (const HistoryError& e) {
+                  if (!state->notRecorded) throw;
+                  state->notRecorded(e);
+                }
+              },
+          .stoppedEarly =
+              [state](const ChangeList& list, std::size_t reached) {
+                if (state->entry.id > 0) state->history->takeBack(state->entry, std::span(list.changes()).first(reached));
+              }};
 }
 
 }  // namespace tav

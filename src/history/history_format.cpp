@@ -219,6 +219,7 @@ class EntryReader final : public nlohmann::json_sax<Json> {
     }
     if (depth_ != 1 || !(member_ & (Id | Undoes | Players | Ratings))) return wrong();
     if (member_ == Id && n <= previousId_) return fail("\"id\" does not count up");
+    if ((member_ == Id || member_ == Undoes) && n > kMaxChangeId) return fail(what() + " is out of range");
     if (member_ != Undoes && n < 0) return fail(what() + " is out of range");
     if (member_ == Id) entry_.id = n;
     if (member_ == Undoes) undoes_ = n;

@@ -21,11 +21,15 @@
 #include <utility>
 #include <vector>
 
+#include "common/integer_field.h"
 #include "playerfile/rating_change.h"
 
 namespace tav {
 
 inline constexpr int kHistoryVersion = 1;
+
+// Ids count up from 1 to at most this, the largest number a command's --change takes.
+inline constexpr std::int64_t kMaxChangeId = kIntegerFieldBound;
 
 inline constexpr const char* kSourceDesktop = "desktop";
 inline constexpr const char* kSourceCli = "cli";

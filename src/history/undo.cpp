@@ -31,9 +31,7 @@ const HistoryEntry& chooseTarget(std::span<const HistoryEntry> entries, std::opt
     return *findEntry(entries, *latest);
   }
   const HistoryEntry* named = findEntry(entries, *id);
-  if (!named)
-    throw UndoRefused("the history of " + league + " holds no change " + std::to_string(*id) + " (it keeps the latest " +
-                      std::to_string(kKeptChanges) + ")");
+  if (!named) throw UndoRefused(notKeptText(entries, *id, league));
   const std::set<std::int64_t> undone = undoneChanges(entries);
   if (undone.contains(*id)) {
     // The undo that counts is the latest one of it that is not undone itself.
@@ -61,8 +59,19 @@ UndoResult revert(PlayerFile& file, ChangeHistory& history, std::optional<std::i
                   const std::string& source) {
   ChangeAction action(kUndoKind);
   UndoResult result;
-  // The undo is recorded under the lock, just before its first write.
-  ChangeRecorder recorder{.beforeWrite = [&](const ChangeList& writes) { result.undoId = history.append(source, action, writes.changes()); }};
+  // The undo is recorded under the lock, just before its first write, and what of it did not
+  // reach the league is taken back.
+  HistoryEntry recorded;
+  ChangeRecorder recorder{
+      .beforeWrite =
+          [&](const ChangeList& writes) {
+            const Recorded r = history.append(source, action, writes.changes());
+            recorded = r.entry;
+            result.undoId = r.entry.id;
+            result.droppedText = r.droppedText(file.path());
+          },
+      .stoppedEarly = [&](const ChangeList& writes,
+                          std::size_t reached) { history.takeBack(recorded, std::span(writes.changes()).first(reached)); }};
   std::optional<ChangeWriter> writer;
   std::optional<LeagueReader> reader;
   if (dryRun)

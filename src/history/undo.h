@@ -62,6 +62,7 @@ struct UndoResult {
   std::vector<RatingChange> writes;     // each rating still at its new value, going back to its old
   std::vector<UndoConflict> conflicts;  // ratings at neither value: then nothing is written
   std::int64_t undoId = 0;              // the undo's own id in the history; 0 when nothing was recorded
+  std::string droppedText;              // what the history dropped to take the undo, told as Recorded tells it
 };
 
 // Undoes change `id`, or the change that changeToUndo() names, in the open league `file` whose

@@ -16,8 +16,9 @@ constexpr std::uint32_t kRunRecords = 256;
 constexpr std::uint32_t kRunGap = 8;
 
 // Writes changes in file order, a run of nearby records at a time; `written` counts the
-// changes that reached the league.
-void writeRuns(PlayerFile& file, std::span<const RatingChange> changes, std::size_t& written) {
+// changes that reached the league, `reached` those that may have (a write that failed and
+// could not be put back).
+void writeRuns(PlayerFile& file, std::span<const RatingChange> changes, std::size_t& written, std::size_t& reached) {
   std::vector<std::uint8_t> bytes, asRead;
   while (written < changes.size()) {
     const std::uint32_t first = changes[written].record;
@@ -46,15 +47,28 @@ void writeRuns(PlayerFile& file, std::span<const RatingChange> changes, std::siz
       }
       rating = c.newValue;
     }
-    file.rewriteRecords(first, bytes, asRead);
-    written = end;
+    try {
+      file.rewriteRecords(first, bytes, asRead);
+    } catch (const HalfWrittenError&) {
+      reached = end;
+      throw;
+    }
+    written = reached = end;
   }
+}
+
+// What comes before the lock: a change recorded against the file at the path must land in
+// that file, and a question asked must keep no other program waiting.
+PlayerFile& beforeLocking(PlayerFile& file, const ChangeRecorder& recorder) {
+  file.requireAtPath();
+  if (recorder.beforeLock) recorder.beforeLock();
+  return file;
 }
 
 }  // namespace
 
 ChangeWriter::ChangeWriter(PlayerFile& file, ChangeRecorder recorder)
-    : file_(file), lock_(file), league_(file), recorder_(std::move(recorder)) {}
+    : file_(file), recorder_(std::move(recorder)), lock_(beforeLocking(file, recorder_)), league_(file) {}
 
 ChangeWriter::~ChangeWriter() {
   if (file_.isOpen()) file_.rewind();
@@ -88,13 +102,17 @@ void ChangeWriter::write() {
   failed_ = true;
   const ChangeRecorder recorder = std::exchange(recorder_, {});
   if (recorder.beforeWrite) recorder.beforeWrite(part);
-  std::size_t written = 0;
+  std::size_t written = 0, reached = 0;
   try {
-    writeRuns(file_, part.changes(), written);
+    writeRuns(file_, part.changes(), written, reached);
+  } catch (const FileError& e) {
+    if (recorder.beforeWrite && recorder.stoppedEarly) recorder.stoppedEarly(part, std::max(written, reached));
+    throw ChangeStopped(e.what(), recordsWritten_ + recordsIn(std::span(part.changes()).first(written)));
   } catch (...) {
-    if (recorder.beforeWrite && recorder.stoppedEarly) recorder.stoppedEarly(part, written);
+    if (recorder.beforeWrite && recorder.stoppedEarly) recorder.stoppedEarly(part, std::max(written, reached));
     throw;
   }
+  recordsWritten_ += recordsIn(part.changes());
   failed_ = false;
 }
 

@@ -25,18 +25,37 @@ namespace tav {
 
 // Who hears of a change besides the league: the change history.
 struct ChangeRecorder {
+  // Hears of the change before the league's write lock is taken and anything is planned:
+  // the place to ask the user, as a question asked there keeps no other program waiting.
+  // Throwing stops the change with nothing written.
+  std::function<void()> beforeLock = {};
   // Hears the plan after it is made and before anything of it is written. Throwing stops the
   // change with nothing written.
   std::function<void(const ChangeList&)> beforeWrite = {};
   // Hears, when the change stops with an error after beforeWrite, how many of the plan's
-  // changes (the first ones, in file order) reached the league; the error goes on after it.
-  std::function<void(const ChangeList&, std::size_t written)> stoppedEarly = {};
+  // changes (the first ones, in file order) may have reached the league: none of the rest
+  // did. The error goes on after it, so it must not throw.
+  std::function<void(const ChangeList&, std::size_t reached)> stoppedEarly = {};
+};
+
+// A change stopped by an error (its message) after some of its records were written, which
+// stay written.
+class ChangeStopped : public FileError {
+ public:
+  ChangeStopped(const std::string& message, std::size_t recordsWritten)
+      : FileError(message), recordsWritten_(recordsWritten) {}
+  std::size_t recordsWritten() const { return recordsWritten_; }
+
+ private:
+  std::size_t recordsWritten_;
 };
 
 class ChangeWriter {
  public:
-  // Takes the league's write lock for the writer's lifetime. Throws FileError when the file
-  // is not open for writing or another program holds the lock.
+  // Takes the league's write lock for the writer's lifetime, once the path is known to name
+  // the file still and the recorder has heard of the change. Throws FileError when the file
+  // is not open for writing, ChangeRefused when the path names another file now or another
+  // program holds the lock.
   explicit ChangeWriter(PlayerFile& file, ChangeRecorder recorder = {});
   // Leaves the file at its start, also after an error, and releases the lock.
   ~ChangeWriter();
@@ -54,18 +73,19 @@ class ChangeWriter {
 
   // Hands what is planned to the recorder, unless it changes nothing, and writes it. A
   // record that no longer holds the old values planned for it, or that the file no longer
-  // holds, stops the change with a FileError before that record is written; so does a
+  // holds, stops the change with a ChangeStopped before that record is written; so does a
   // failed write. Records written before stay written; after a failure, or a refusal of the
   // recorder, the writer writes nothing more.
   void write();
 
  private:
   PlayerFile& file_;
+  ChangeRecorder recorder_;  // for the first part only
   PlayerFile::WriteLock lock_;
   LeagueReader league_;
-  ChangeRecorder recorder_;  // for the first part only
   ChangeList plan_;
   bool failed_ = false;
+  std::size_t recordsWritten_ = 0;  // by the parts written before
 };
 
 }  // namespace tav

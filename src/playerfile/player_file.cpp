@@ -28,8 +28,9 @@ bool PlayerFile::open(const std::string& path, Access access) {
     errno = problem.error != 0 ? problem.error : EINVAL;
     return false;
   }
+  struct stat st{};
   const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || systemCalls().fstat(fd, &st) != 0) {
     const int err = errno;
     systemCalls().close(fd);  // nothing was written through it
     errno = err;
@@ -38,6 +39,8 @@ bool PlayerFile::open(const std::string& path, Access access) {
   fd_ = fd;
   readOnly_ = access == Access::ReadOnly;
   path_ = path;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
   pos_ = 0;
   lastWholeRead_.reset();
   return true;
@@ -55,6 +58,14 @@ void PlayerFile::close() {
   writeLocks_ = 0;
   // The descriptor is gone whatever close says, so it is never closed twice.
   if (systemCalls().close(fd) != 0) throw FileError("cannot close " + path + ": " + std::strerror(errno));
+}
+
+void PlayerFile::requireAtPath() const {
+  requireOpen("write");
+  struct stat st{};
+  if (::stat(path_.c_str(), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_)
+    throw ChangeRefused(path_ + " is no longer the file that was opened: it was moved, renamed or replaced since. "
+                        "Nothing was written; open it again");
 }
 
 void PlayerFile::requireOpen(const char* what) const {
@@ -153,10 +164,10 @@ void PlayerFile::rewriteAt(std::int64_t at, std::span<const std::uint8_t> record
   if (done < records.size()) {
     const int err = errno;
     // Those blocks were just written, so putting the old bytes back needs no new space.
-    const bool restored = writeFully(fd_, asRead.data(), done, at) == done;
-    throw FileError("cannot write " + path_ + ": " + std::strerror(err) +
-                    (restored ? one ? " (the record is left as it was)" : " (the records of that write are left as they were)"
-                              : one ? " (the record may be left half written)" : " (those records may be left half written)"));
+    const std::string message = "cannot write " + path_ + ": " + std::strerror(err);
+    if (writeFully(fd_, asRead.data(), done, at) == done)
+      throw FileError(message + (one ? " (the record is left as it was)" : " (the records of that write are left as they were)"));
+    throw HalfWrittenError(message + (one ? " (the record may be left half written)" : " (those records may be left half written)"));
   }
 
   const std::int64_t after = measure();
@@ -165,9 +176,9 @@ void PlayerFile::rewriteAt(std::int64_t at, std::span<const std::uint8_t> record
     // ending exactly where the write ends, so that much is cut off again, back to where the
     // write began; how far below that the other program had cut cannot be seen any more.
     if (after == end && systemCalls().ftruncate(fd_, at) != 0)
-      throw FileError(path_ + ": another program shortened the league while it was written, and the records " +
-                      "written past its end cannot be cut off: " + std::strerror(errno));
-    throw FileError(path_ + ": another program shortened the league while it was written");
+      throw HalfWrittenError(path_ + ": another program shortened the league while it was written, and the records " +
+                             "written past its end cannot be cut off: " + std::strerror(errno));
+    throw HalfWrittenError(path_ + ": another program shortened the league while it was written");
   }
 }
 
@@ -190,7 +201,7 @@ void PlayerFile::lockForWriting() {
     lock.l_whence = SEEK_SET;  // from byte 0, length 0: the whole file however long it grows
     if (restartOnSignal([&] { return systemCalls().fcntl(fd_, F_OFD_SETLK, &lock); }) != 0) {
       if (errno == EAGAIN || errno == EACCES)
-        throw FileError(path_ + ": another program is writing the league; try again when it has finished");
+        throw ChangeRefused(path_ + ": another program is writing the league; try again when it has finished");
       fail("cannot lock");
     }
   }

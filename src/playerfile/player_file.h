@@ -24,6 +24,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <sys/types.h>
+
 #include "playerfile/player_record.h"
 
 namespace tav {
@@ -32,6 +34,20 @@ namespace tav {
 class FileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A change refused before anything of it was written, for a reason the user can act on:
+// another program holds the write lock, or the path names another file now.
+class ChangeRefused : public FileError {
+ public:
+  using FileError::FileError;
+};
+
+// A write that failed after part of it may have reached the file, which could not be put
+// back as it was (the records it covers may hold some of the new bytes).
+class HalfWrittenError : public FileError {
+ public:
+  using FileError::FileError;
 };
 
 // The most records a file holds: as many whole records as the longest length a 32-bit
@@ -60,6 +76,10 @@ class PlayerFile {
   bool isOpen() const { return fd_ >= 0; }
   bool isReadOnly() const { return fd_ >= 0 && readOnly_; }
   const std::string& path() const { return path_; }
+  // Throws ChangeRefused when the path no longer names the file opened (the same device and
+  // inode): it was moved, renamed or replaced since, and a change would land elsewhere than
+  // where its history is kept.
+  void requireAtPath() const;
 
   // Whole records in the file now; a trailing partial record is not counted. The length is
   // a 32-bit count of bytes, so no file holds more than kMaxRecordCount records.
@@ -114,6 +134,8 @@ class PlayerFile {
   int fd_ = -1;
   bool readOnly_ = false;
   std::string path_;
+  dev_t device_ = 0;  // the file opened, told apart from whatever the path names later
+  ino_t inode_ = 0;
   std::int64_t pos_ = 0;
   std::optional<std::int64_t> lastWholeRead_;  // offset of the record readNext just delivered
   std::array<std::uint8_t, kRecordSize> lastRecord_{};  // its bytes as read, to undo a failed write

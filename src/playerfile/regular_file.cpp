@@ -132,7 +132,10 @@ void syncFolder(const std::filesystem::path& folder) {
 void replaceFile(const std::filesystem::path& path, const std::function<bool(int fd)>& fill) {
   const std::filesystem::path temporary = path.string() + ".new";
   {
-    const FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    // Made anew, never opened where it stands: one left by a write that was cut off goes
+    // first, and a link planted in its place is removed rather than written through.
+    ::unlink(temporary.c_str());
+    const FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (fd.get() < 0) throw FileError("cannot write " + temporary.string() + ": " + std::strerror(errno));
     if (!fill(fd.get()) || !syncData(fd.get())) {
       const std::string why = std::strerror(errno);

@@ -78,10 +78,11 @@ FileText readRegularFile(const std::string& path, std::uint64_t maxBytes);
 void syncFolder(const std::filesystem::path& folder);
 
 // Writes the file at `path` anew: `fill` writes the new content into a file of its own
-// beside it (`path`.new, mode 0600), returning false with errno set when it cannot; that
-// file is forced to the disk and renamed over `path`, and the folder forced after it, so
-// that a crash leaves the old file or the new one, never a mixture. Throws FileError, with
-// `path` as it was, when any step fails.
+// beside it (`path`.new, made anew with mode 0600), returning false with errno set when it
+// cannot; that file is forced to the disk and renamed over `path`, and the folder forced
+// after it, so that a crash leaves the old file or the new one, never a mixture. Throws
+// FileError when any step fails: `path` is as it was, unless only forcing the folder failed,
+// when it holds the new content, which a crash may still take back.
 void replaceFile(const std::filesystem::path& path, const std::function<bool(int fd)>& fill);
 
 }  // namespace tav

@@ -35,11 +35,28 @@ HistoryNotices& historyNotices() {
 }
 
 ChangeRecorder recordChange(const PlayerFile& file, ChangeAction action) {
-  return recordInHistory(file.path(), kSourceDesktop, std::move(action), [path = file.path()](const HistoryError& e) {
+  const std::string& path = file.path();
+  const auto notRecorded = [path](const HistoryError& e) {
     const QString why = QString::fromLocal8Bit(e.what());
     askUnrecorded(path, why);
     emit historyNotices().notRecorded(why);
+  };
+  ChangeRecorder recorder = recordInHistory(path, kSourceDesktop, std::move(action), notRecorded, [path](const Recorded& r) {
+    const std::string text = r.droppedText(fileTitle(path));
+    if (!text.empty()) emit historyNotices().dropped(QString::fromLocal8Bit(text));
   });
+  // Asked before the change takes the league's write lock, so that an open question keeps
+  // no other program waiting; a disk that fills up meanwhile still asks under the lock.
+  recorder.beforeLock = [path, notRecorded] {
+    try {
+      ChangeHistory(path).prepare();
+    } catch (const HistoryUntrusted&) {
+      throw;
+    } catch (const HistoryError& e) {
+      notRecorded(e);
+    }
+  };
+  return recorder;
 }
 
 }  // namespace tav::ui

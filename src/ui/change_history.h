@@ -18,12 +18,15 @@ class HistoryNotices : public QObject {
  signals:
   // A change was made without being recorded; `why` says what kept the history from it.
   void notRecorded(const QString& why);
+  // To record a change, the history dropped older ones, which can no longer be undone.
+  void dropped(const QString& text);
 };
 
 HistoryNotices& historyNotices();
 
-// What a change of the desktop program hands its plan to: it records it as
-// `action` in the history of `file`'s league.
+// What a change of the desktop program hands its plan to: it records it as `action` in the
+// history of `file`'s league. Before the league's write lock is taken, it refuses a history
+// that cannot be trusted (HistoryUntrusted) and asks about one that cannot be kept.
 ChangeRecorder recordChange(const PlayerFile& file, ChangeAction action);
 
 }  // namespace tav::ui

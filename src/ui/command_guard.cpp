@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <new>
 
+#include "history/history.h"
+#include "playerfile/player_file.h"
 #include "ui/prompter.h"
 
 namespace tav::ui {
@@ -12,6 +14,12 @@ void reportFailure(QWidget* owner, CommandOrigin origin, std::exception_ptr erro
     std::rethrow_exception(error);
   } catch (const UserDeclined&) {
     // The user chose this end; nothing went wrong.
+  } catch (const ChangeRefused& e) {
+    // Refused with nothing written, for a reason the user can act on: said in its own words.
+    prompter().message(Message{owner, QString::fromLocal8Bit(e.what()), MsgButtons::Ok, MsgIcon::Stop, false, {}});
+  } catch (const HistoryUntrusted& e) {
+    prompter().message(Message{owner, QStringLiteral("Nothing was written: %1.").arg(QString::fromLocal8Bit(e.what())),
+                               MsgButtons::Ok, MsgIcon::Stop, false, {}});
   } catch (const std::bad_alloc&) {
     prompter().message(Message{owner, QString::fromLatin1(kNoMemoryText), MsgButtons::Ok,
                                MsgIcon::Exclamation, true, {}});

@@ -30,7 +30,9 @@ struct UserDeclined {};
 // because the user declined.
 bool runCommand(QWidget* owner, CommandOrigin origin, const std::function<void()>& command);
 
-// Shows the one message for `error`, owned by `owner`.
+// Shows the one message for `error`, owned by `owner`; a change refused before anything was
+// written (another program writing the league, a league moved since it was opened, a history
+// that cannot be trusted) says why in its own words.
 void reportFailure(QWidget* owner, CommandOrigin origin, std::exception_ptr error);
 
 // Connects `signal` to `handler`, run through runCommand, so that no error ever crosses a

@@ -70,8 +70,8 @@ class History : public ::testing::Test {
 
 TEST_F(History, OneLinePerChangeInTheStateFolderNamedByTheLeague) {
   ChangeHistory history(path);
-  EXPECT_EQ(history.append(kSourceCli, adjustAction(), kSome), 1);
-  EXPECT_EQ(history.append(kSourceDesktop, ChangeAction("typed-rating"), {{{0, 5, 50, 99}}}), 2);
+  EXPECT_EQ(history.append(kSourceCli, adjustAction(), kSome).entry.id, 1);
+  EXPECT_EQ(history.append(kSourceDesktop, ChangeAction("typed-rating"), {{{0, 5, 50, 99}}}).entry.id, 2);
 
   EXPECT_EQ(history.path().parent_path(), state.historyFolder());
   EXPECT_TRUE(std::regex_match(history.path().filename().string(), std::regex("[0-9a-f]{16}\\.jsonl")));
@@ -113,7 +113,7 @@ TEST_F(History, AnyCharacterOfAPathIsKept) {
 
 TEST_F(History, AppendsAfterWhatAnotherProgramWroteSince) {
   ChangeHistory history(path);
-  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome), 1);
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome).entry.id, 1);
   // Another tavrolin-cli appends change 2, a line longer than a block of reading, between two
   // changes of this process.
   HistoryEntry other;
@@ -123,7 +123,7 @@ TEST_F(History, AppendsAfterWhatAnotherProgramWroteSince) {
   other.action = ChangeAction("import");
   other.changes = everyRating(1000);
   appendText(history.path(), entryLine(other));
-  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome), 3);
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome).entry.id, 3);
   EXPECT_EQ(history.read().size(), 3u);
   EXPECT_EQ(history.find(2)->changes, other.changes);
 }
@@ -135,7 +135,7 @@ TEST_F(History, ALastLineCutShortIsIgnoredAndReplaced) {
   appendText(history.path(), whole.substr(0, whole.size() / 2));  // a crash in the middle of the next line
 
   EXPECT_EQ(history.read().size(), 1u);
-  EXPECT_EQ(history.append(kSourceCli, ChangeAction("import"), kSome), 2);
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("import"), kSome).entry.id, 2);
   const auto lines = linesOf(history.path());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(Json::parse(lines[2])["action"], "import");
@@ -143,7 +143,7 @@ TEST_F(History, ALastLineCutShortIsIgnoredAndReplaced) {
   // Cut short in its first line: no history yet.
   fx::writeFile(history.path(), {'{', '"', 't'});
   EXPECT_TRUE(history.read().empty());
-  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome), 1);
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome).entry.id, 1);
   EXPECT_EQ(history.read().size(), 1u);
 }
 
@@ -200,7 +200,7 @@ TEST_F(History, KeepsTheLatestThousandChanges) {
   EXPECT_EQ(history.find(101)->changes, kSome);
   EXPECT_EQ(linesOf(history.path()).size(), 1 + kKeptChanges + kChangeSlack) << "dropped in batches, not each time";
 
-  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome), 1101);
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome).entry.id, 1101);
   entries = history.read();
   ASSERT_EQ(entries.size(), kKeptChanges);
   EXPECT_EQ(entries.front().id, 102);
@@ -218,7 +218,7 @@ TEST_F(History, TheLargestChangeFitsAndPushesOlderOnesOutWhole) {
   RecordProperty("largest_change_bytes", std::to_string(size));
   EXPECT_EQ(history.read().size(), 2u);
 
-  EXPECT_EQ(history.append(kSourceCli, ChangeAction("import"), largest), 3);
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("import"), largest).entry.id, 3);
   EXPECT_LE(fs::file_size(history.path()), kMaxHistoryBytes);
   const auto lines = linesOf(history.path());
   ASSERT_EQ(lines.size(), 2u);

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "adjust/core/adjustment.h"
 #include "fixtures.h"
+#include "playerfile/change_writer.h"
 #include "playerfile/system_calls.h"
 #include "rankings/core/ranking.h"
 
@@ -110,35 +112,107 @@ TEST_F(Undo, ARatingChangedSinceMakesItRefuseAndWriteNothing) {
   EXPECT_EQ(bytes(), original);
 }
 
-// Fails every write to the league after the first `allowed`, as a crash in the middle of the
-// pass would stop it.
-struct StopWritingAfter : SystemCalls {
-  explicit StopWritingAfter(int allowed, ino_t league) : allowed(allowed), league(league) {}
-  ssize_t pwrite(int fd, const void* buf, std::size_t n, off_t at) override {
+// Faults in the writes to the league alone: its n-th pwrite (from 0) does as `writes` says,
+// and a reservation of its space fails when `noSpace` is set.
+using LeagueWrites = std::function<ssize_t(int n, int fd, const void*, std::size_t, off_t)>;
+struct LeagueFaults : SystemCalls {
+  LeagueFaults(ino_t league, LeagueWrites writes, bool noSpace) : league(league), writes(std::move(writes)), noSpace(noSpace) {}
+  bool isLeague(int fd) const {
     struct stat st{};
-    if (::fstat(fd, &st) == 0 && st.st_ino == league && allowed-- <= 0) {
-      errno = EIO;
-      return -1;
-    }
+    return ::fstat(fd, &st) == 0 && st.st_ino == league;
+  }
+  ssize_t pwrite(int fd, const void* buf, std::size_t n, off_t at) override {
+    if (writes && isLeague(fd)) return writes(count++, fd, buf, n, at);
     return SystemCalls::pwrite(fd, buf, n, at);
   }
-  int allowed;
+  int fallocate(int fd, int mode, off_t at, off_t length) override {
+    if (noSpace && isLeague(fd)) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return SystemCalls::fallocate(fd, mode, at, length);
+  }
   ino_t league;
+  LeagueWrites writes;
+  bool noSpace;
+  int count = 0;
 };
 
-TEST_F(Undo, APassCutShortIsUndoneWhole) {
+// The ratings that differ between two copies of a league, in file order.
+std::vector<RatingChange> ratingsChanged(const Bytes& before, const Bytes& after) {
+  std::vector<RatingChange> changes;
+  for (std::uint32_t r = 0; (r + 1) * kRecordSize <= before.size(); ++r)
+    for (std::uint8_t s = 0; s < kRatingCount; ++s) {
+      const std::size_t at = r * kRecordSize + kRatingOffset + s;
+      if (before[at] != after[at]) changes.push_back({r, s, before[at], after[at]});
+    }
+  return changes;
+}
+
+// A change that stops partway is in the history as far as it reached the league: no entry
+// when nothing did, only the ratings written when some were (more only where a failed write
+// could not be put back), and an undo that wrote nothing is no undo; undo then gives back
+// the original.
+TEST_F(Undo, AChangeStoppedPartwayIsRecordedAsFarAsItReachedTheLeague) {
+  const auto fail = [](int err) {
+    errno = err;
+    return ssize_t{-1};
+  };
+  struct Case {
+    const char* name;
+    LeagueWrites writes;
+    bool noSpace;
+    enum { Nothing, Exactly, AtLeast } recorded;  // what the entry lists of the ratings written
+  };
+  const std::vector<Case> cases{
+      {"no space for the first write", {}, true, Case::Nothing},
+      {"the first write fails", [&](int, int, const void*, std::size_t, off_t) { return fail(EIO); }, false, Case::Nothing},
+      {"the second write fails",
+       [&](int n, int fd, const void* buf, std::size_t size, off_t at) { return n == 0 ? ::pwrite(fd, buf, size, at) : fail(EIO); },
+       false, Case::Exactly},
+      {"the second write fails halfway and cannot be put back",
+       [&](int n, int fd, const void* buf, std::size_t size, off_t at) {
+         return n == 0 ? ::pwrite(fd, buf, size, at) : n == 1 ? ::pwrite(fd, buf, size / 2, at) : fail(EIO);
+       },
+       false, Case::AtLeast},
+  };
   struct stat st{};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  {
-    StopWritingAfter stop(1, st.st_ino);
-    SystemCallsOverride installed(stop);
-    EXPECT_THROW(adjust(), FileError);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fx::writeFile(path, original);
+    std::filesystem::remove_all(state.historyFolder());
+    {
+      LeagueFaults faults(st.st_ino, c.writes, c.noSpace);
+      SystemCallsOverride installed(faults);
+      EXPECT_THROW(adjust(), ChangeStopped);
+    }
+    auto entries = history().read();
+    if (c.recorded == Case::Nothing) {
+      EXPECT_EQ(bytes(), original);
+      EXPECT_TRUE(entries.empty()) << "a change that never reached the league is not listed";
+      continue;
+    }
+    ASSERT_EQ(entries.size(), 1u);
+    const auto written = ratingsChanged(original, bytes());
+    ASSERT_FALSE(written.empty());
+    if (c.recorded == Case::Exactly) {
+      EXPECT_EQ(entries[0].changes, written);
+    }
+    for (const RatingChange& w : written)
+      EXPECT_NE(std::find(entries[0].changes.begin(), entries[0].changes.end(), w), entries[0].changes.end());
+
+    // An undo whose first write fails is no undo: change 1 is not undone by it.
+    {
+      LeagueFaults faults(st.st_ino, cases[1].writes, false);
+      SystemCallsOverride installed(faults);
+      EXPECT_THROW(undo(), ChangeStopped);
+    }
+    EXPECT_EQ(history().read().size(), 1u);
+    EXPECT_FALSE(undoneChanges(history().read()).contains(1)) << "change 1 is not undone";
+    EXPECT_TRUE(undo(1).conflicts.empty());
+    EXPECT_EQ(bytes(), original);
   }
-  ASSERT_NE(bytes(), original);
-  const UndoResult r = undo();
-  EXPECT_TRUE(r.conflicts.empty());
-  EXPECT_LT(r.writes.size(), r.target.ratings) << "the ratings never written need nothing";
-  EXPECT_EQ(bytes(), original);
 }
 
 // Looks, at the first write to the league, at what its history holds by then.
