@@ -10,9 +10,11 @@
 #include <QPushButton>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <fstream>
 
 #include "adjust/tavrolin_view.h"
 #include "history/history.h"
+#include "playerfile/system_calls.h"
 #include "rankings/rankings_command.h"
 #include "rankings/rankings_dlg.h"
 #include "scripted_prompter.h"
@@ -169,6 +171,77 @@ class DesktopHistoryTest : public QObject {
     QCOMPARE(d.bytes(), d.original);
     QCOMPARE(d.prompter.messages.size(), std::size_t(2));
     QCOMPARE(d.rowAfter, d.rowBefore);  // the row shows the rating it holds
+  }
+
+  // The league was moved away and another file put at its path since it was opened: neither
+  // is written, no history lists a change, and the user is told why.
+  void aLeagueMovedSinceItWasOpenedIsNotWritten() {
+    Desktop d;
+    const auto moved = d.shell.config / "player01-old.lge";
+    std::filesystem::rename(d.path, moved);
+    const Bytes backup = fixtures::leagueBytes(fixtures::sampleLeague(60, 4));
+    fixtures::writeFile(d.path, backup);
+
+    d.makeChanges();
+    d.typeRating();
+    QCOMPARE(fixtures::readFile(moved), d.original);
+    QCOMPARE(d.bytes(), backup);
+    QCOMPARE(d.prompter.texts().size(), 2);
+    for (const QString& text : d.prompter.texts())
+      QVERIFY2(text.contains(QStringLiteral("is no longer the file that was opened")), qPrintable(text));
+    QVERIFY(ChangeHistory(d.path.string()).read().empty());
+    QVERIFY(ChangeHistory(moved.string()).read().empty());
+  }
+
+  // Another program holds the league's write lock: said in those words, nothing written.
+  void anotherProgramWritingTheLeagueIsSaidSo() {
+    Desktop d;
+    PlayerFile other;
+    QVERIFY(other.open(d.path.string()));
+    const PlayerFile::WriteLock held(other);
+    d.makeChanges();
+    d.typeRating();
+    QCOMPARE(d.bytes(), d.original);
+    QCOMPARE(d.prompter.texts().size(), 2);
+    for (const QString& text : d.prompter.texts())
+      QVERIFY2(text.contains(QStringLiteral("another program is writing the league")), qPrintable(text));
+  }
+
+  // A history that undo would refuse stops the change without a question: the message names
+  // the history and how to start a new one.
+  void aHistoryThatCannotBeTrustedStopsTheChange() {
+    Desktop d;
+    d.makeChanges();
+    const Bytes adjusted = d.bytes();
+    const auto file = ChangeHistory(d.path.string()).path();
+    const std::string bad = R"({"id":2,"time":"t","source":"cli","action":"adjust","players":1,"ratings":1,"changes":[[4,25,60,61]]})" "\n";
+    std::ofstream(file, std::ios::app) << bad;
+
+    d.makeChanges();
+    QCOMPARE(d.bytes(), adjusted);
+    QCOMPARE(d.prompter.dialogs, 1);  // the first pass's "Players edited" alone
+    QCOMPARE(d.prompter.messages.size(), std::size_t(1));
+    const ui::Message& told = d.prompter.messages[0];
+    QCOMPARE(told.buttons, ui::MsgButtons::Ok);
+    QVERIFY2(told.text.startsWith(QStringLiteral("Nothing was written: %1 is damaged at line 3").arg(QString::fromStdString(file.string()))),
+             qPrintable(told.text));
+    QVERIFY2(told.text.endsWith(QStringLiteral("Move it away to start a new history.")), qPrintable(told.text));
+  }
+
+  // To keep a change, the history drops the oldest one kept past a thousand; the status bar says so.
+  void changesDroppedFromTheHistoryAreTold() {
+    Desktop d;
+    {
+      struct NoSync : SystemCalls {
+        int fdatasync(int) override { return 0; }
+      } noSync;
+      SystemCallsOverride installed(noSync);
+      ChangeHistory history(d.path.string());
+      for (std::size_t i = 0; i < kKeptChanges; ++i) history.append(kSourceCli, ChangeAction(kSetKind), {{{5, 5, 50, 51}}});
+    }
+    d.makeChanges();
+    QCOMPARE(d.pane(), QStringLiteral("To keep change 1001, the history of player01.lge dropped its oldest change (1), "
+                                      "which can no longer be undone."));
   }
 };
 

@@ -4,8 +4,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <numeric>
 #include <sstream>
 
@@ -273,6 +277,31 @@ TEST_F(CliFileTest, CommandsReadALeagueLargerThanTheirMemory) {
   EXPECT_EQ(std::filesystem::file_size(big), 2 * kLimit + 7);
 }
 
+// A sparse league far larger than the file system that holds it: a change reserves the room
+// of the records it writes, not of the file, so it neither fails nor fills the disk for every
+// other program. Mounting takes root; without it there is nothing to show.
+TEST_F(CliFileTest, AChangeToASparseLeagueTakesTheRoomOfItsRecordsAlone) {
+  fixtures::TempDir mountPoint;
+  if (::mount("tmpfs", mountPoint.path().c_str(), "tmpfs", 0, "size=4m") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    const std::filesystem::path& at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{mountPoint.path()};
+  const auto big = (mountPoint / "player01.lge").string();
+  fixtures::writeFile(big, fixtures::leagueBytes({makeRecord(0, 4)}));
+  std::filesystem::resize_file(big, std::uint64_t{200} << 20);
+  const std::uint64_t freeBefore = std::filesystem::space(mountPoint.path()).available;
+
+  const auto r = runCliProgram({"set", big, "--record", "1000000", "--rating", "0", "--value", "70"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream in(big, std::ios::binary);
+  in.seekg(1000000 * kRecordSize + kRatingOffset);
+  EXPECT_EQ(in.get(), 70);
+  EXPECT_EQ(std::filesystem::file_size(big), std::uint64_t{200} << 20);
+  EXPECT_LE(freeBefore - std::filesystem::space(mountPoint.path()).available, 64u << 10) << "a page or two, not the file";
+}
+
 // Past a few thousand edited players a report waits in a temporary file until the pass ends.
 TEST_F(CliFileTest, LongReportsComeOutWholeAndInOrder) {
   std::vector<PlayerRecord> recs;
@@ -291,6 +320,20 @@ TEST_F(CliFileTest, LongReportsComeOutWholeAndInOrder) {
   ASSERT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5001);
   EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1, 7), "  4999 ");
+
+  // That file is made where TMPDIR says, as the user keeps room for such files there.
+  const char* before = std::getenv("TMPDIR");
+  const std::string previous = before ? before : "";
+  ::setenv("TMPDIR", (dir / "nowhere").c_str(), 1);
+  r = runCli({"adjust", copy, "--positions", "QB", "--speed", "1", "--dry-run"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tavrolin-cli: cannot make the temporary file of the report: No such file or directory\n");
+  std::filesystem::create_directory(dir / "nowhere");
+  EXPECT_EQ(runCli({"adjust", copy, "--positions", "QB", "--speed", "1", "--dry-run"}).status, 0);
+  if (before)
+    ::setenv("TMPDIR", previous.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 
 // ---- a league shortened while it is read --------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include "cli_test_support.h"
@@ -305,21 +306,154 @@ TEST_F(CliHistory, WritersWriteNothingWhenTheHistoryCannotBeKept) {
   EXPECT_TRUE(listed().empty());
 }
 
+// A history that undo refuses is refused by the writers too: they write nothing rather than
+// append a change that could never be undone.
 TEST_F(CliHistory, ADamagedHistoryIsNotTrusted) {
   ASSERT_EQ(adjust().status, 0);
   const Bytes adjusted = readFile(path);
+  const auto when = mtime(path);
   const auto file = ChangeHistory(path).path();
-  auto text = readFile(file);
-  text[text.size() / 2] = '#';
-  fixtures::writeFile(file, text);
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"undo", path}, {"history", path}}) {
-    SCOPED_TRACE(args[0]);
-    const auto r = runCli(args);
-    EXPECT_EQ(r.status, 1);
-    expectOneErrorLine(r);
-    EXPECT_NE(r.err.find("is damaged at line 2"), std::string::npos) << r.err;
+  const std::string csv = text("a.csv", "record,SPEED\r\n3,61\r\n");
+  struct Damage {
+    const char* name;
+    std::function<void(Bytes&)> apply;
+    std::string where;
+  };
+  const std::vector<Damage> damages{
+      {"a byte overwritten", [](Bytes& b) { b[b.size() / 2] = '#'; }, "is damaged at line 2"},
+      {"a change of slot 25",
+       [](Bytes& b) {
+         const std::string line = R"({"id":2,"time":"t","source":"cli","action":"adjust","players":1,"ratings":1,"changes":[[4,25,60,61]]})" "\n";
+         b.insert(b.end(), line.begin(), line.end());
+       },
+       "is damaged at line 3 (a slot is out of order or range)"},
+  };
+  const Bytes intact = readFile(file);
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    Bytes damaged = intact;
+    d.apply(damaged);
+    fixtures::writeFile(file, damaged);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"undo", path}, {"history", path}, {"adjust", path, "--positions", "QB", "--speed=3"},
+          {"set", path, "--record", "5", "--rating", "SPEED", "--value", "70"}, {"import", path, csv}}) {
+      SCOPED_TRACE(args[0]);
+      const auto r = runCli(args);
+      EXPECT_EQ(r.status, 1);
+      expectOneErrorLine(r);
+      EXPECT_NE(r.err.find(d.where), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("Move it away to start a new history"), std::string::npos) << r.err;
+    }
+    expectUntouched(path, adjusted, when);
+    EXPECT_EQ(readFile(file), damaged);
   }
-  EXPECT_EQ(readFile(path), adjusted);
+}
+
+// --output never takes the place of a history, which the writing commands read: not the
+// league's own, not one linked elsewhere, and no file among them. The real program, as main
+// opens the report.
+TEST_F(CliHistory, AReportNeverGoesIntoAHistory) {
+  ASSERT_EQ(adjust().status, 0);
+  const auto file = ChangeHistory(path).path();
+  std::filesystem::create_hard_link(file, dir / "report.txt");
+  const Bytes intact = readFile(file);
+  const auto folder = state.historyFolder();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"adjust", path, "--positions", "QB", "--speed=2", "--output", file.string()},
+        {"info", path, "--output", file.string()},
+        {"info", path, "--output", (dir / "report.txt").string()},
+        {"info", path, "--output", (folder / "report.txt").string()},
+        {"info", path, "--output", (folder / ".." / "tavrolin" / (file.filename().string() + ".new")).string()}}) {
+    SCOPED_TRACE(args.back());
+    const auto r = runCliProgram(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    expectOneErrorLine(r);
+    EXPECT_EQ(readFile(file), intact);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
+      << "no report made among the histories";
+  EXPECT_EQ(adjust().status, 0);
+  EXPECT_EQ(listed().size(), 2u);
+}
+
+// Fails the league's n-th write (from 1) with EIO; the history's writes go through.
+struct LeagueWriteFails : SystemCalls {
+  LeagueWriteFails(const std::string& league, int n) : league(std::filesystem::canonical(league)), n(n) {}
+  ssize_t pwrite(int fd, const void* buf, std::size_t size, off_t at) override {
+    std::error_code ec;
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec) == league && --n == 0) {
+      errno = EIO;
+      return -1;
+    }
+    return SystemCalls::pwrite(fd, buf, size, at);
+  }
+  std::filesystem::path league;
+  int n;
+};
+
+// A pass stopped by a failed write says how many records it wrote before, so that no one runs
+// it again and applies those twice, and how to take them back; the history holds those alone.
+TEST_F(CliHistory, APassStoppedMidwaySaysWhatItWroteAndHowToTakeItBack) {
+  // The quarterbacks lie 17 records apart, each written on its own.
+  std::vector<PlayerRecord> records;
+  for (std::uint16_t i = 0; i < 100; ++i) records.push_back(makeRecord(i, static_cast<std::uint8_t>(i % 17)));
+  const std::string s = league("s.lge", records);
+  const Bytes before = readFile(s);
+  const std::string failure = "tavrolin-cli: cannot write " + s + ": Input/output error (the record is left as it was); ";
+  {
+    LeagueWriteFails fails(s, 4);
+    SystemCallsOverride installed(fails);
+    const auto r = runCli({"adjust", s, "--positions", "QB", "--speed=2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, failure + "3 records were written before it, which tavrolin-cli undo takes back\n");
+  }
+  auto r = runCli({"history", s, "--format", "json"});
+  EXPECT_EQ(parseJson(r.out).at("changes")[0].at("players"), 3);
+  ASSERT_EQ(runCli({"undo", s}).status, 0);
+  EXPECT_EQ(readFile(s), before);
+  {
+    LeagueWriteFails fails(s, 2);
+    SystemCallsOverride installed(fails);
+    r = runCli({"adjust", s, "--positions", "QB", "--speed=2", "--no-history"});
+    EXPECT_EQ(r.err, failure + "1 record was written before it and stay so (no history was kept)\n");
+  }
+}
+
+// Each change past the thousandth drops the oldest one kept; the writer says so, and an undo
+// of a dropped change says why it cannot be.
+TEST_F(CliHistory, ChangesDroppedFromTheHistoryAreTold) {
+  {
+    struct NoSync : SystemCalls {
+      int fdatasync(int) override { return 0; }
+    } noSync;  // a thousand changes, not a thousand waits for the disk
+    SystemCallsOverride installed(noSync);
+    ChangeHistory history(path);
+    for (std::size_t i = 0; i < kKeptChanges; ++i) history.append(kSourceCli, ChangeAction(kSetKind), {{{5, 5, 50, 51}}});
+  }
+  auto r = runCli({"set", path, "--record", "5", "--rating", "SPEED", "--value", "70"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "tavrolin-cli: to keep change 1001, the history of " + path +
+                       " dropped its oldest change (1), which can no longer be undone\n");
+  for (const std::string command : {"undo", "history"}) {
+    r = runCli({command, path, "--change", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tavrolin-cli: change 1 is no longer in the history of " + std::filesystem::canonical(path).string() +
+                         ", which keeps the latest 1000 changes: it can no longer be undone\n");
+  }
+}
+
+// A history crafted to nest without end is refused within a small multiple of its line.
+TEST_F(CliHistory, AHistoryNestedWithoutEndIsRefusedInLittleMemory) {
+  const auto file = ChangeHistory(path).path();
+  std::filesystem::create_directories(file.parent_path());
+  std::string text = headerLine(std::filesystem::canonical(path).string()) + R"({"id":1,"x":)";
+  text.append(15u << 20, '[');
+  text += "\n";
+  fixtures::writeFile(file, {text.begin(), text.end()});
+  const auto r = runCliProgram({"history", path}, {.addressSpace = 96u << 20});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tavrolin-cli: " + file.string() +
+                       " is damaged at line 2 (nested too deep); it cannot be trusted. Move it away to start a new history\n");
 }
 
 // The real tavrolin-cli adjusting every player of the largest league, killed once its first

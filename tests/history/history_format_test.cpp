@@ -112,6 +112,7 @@ TEST(HistoryFormat, RefusesALineThatDoesNotSayAChangeWhole) {
       {"{\"id\":\"3\"," + good, "\"id\" is not a whole number"},
       {"{\"id\":3.0," + good, "\"id\" is not a whole number"},
       {"{\"id\":99999999999999999999," + good, "\"id\" is not a whole number"},
+      {"{\"id\":9223372036854775807," + good, "\"id\" is out of range"},
       {with(R"("time":"t","source":"cli","action":"set","players":1,"ratings":1,"changes":{}})"), "\"changes\" is not a list"},
       {with(R"("time":"t","source":"cli","action":"set","players":1,"ratings":1,"changes":[5]})"),
        "a record's changes is not a list [record, slot, old, new, ...]"},

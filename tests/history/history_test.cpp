@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -147,52 +148,68 @@ TEST_F(History, ALastLineCutShortIsIgnoredAndReplaced) {
   EXPECT_EQ(history.read().size(), 1u);
 }
 
+// A history that undo would refuse is refused by every reader and writer alike, also when
+// this process had written it last: nothing is appended to it.
 TEST_F(History, RefusesAHistoryItCannotVouchFor) {
   const std::string header = R"({"tavrolin_history":1,"file":")" + fs::canonical(path).string() + "\"}\n";
-  const std::string good = R"({"id":1,"time":"t","source":"cli","action":"set","players":1,"ratings":1,"changes":[[0,5,50,60]]})";
-  struct Case {
-    std::string name;
-    std::string content;
-    bool appendRefused;  // appending reads only the first line and the ids
+  const auto change = [](const std::string& id, const std::string& rest) {
+    return R"({"id":)" + id + R"(,"time":"t","source":"cli","action":)" + rest + "\n";
   };
-  const std::vector<Case> cases{
-      {"not a history", "hello\n", true},
-      {"another file's", R"({"tavrolin_history":1,"file":"/elsewhere/player01.lge"})" "\n", true},
-      {"another version", R"({"tavrolin_history":2,"file":")" + fs::canonical(path).string() + "\"}\n", true},
-      {"ids not counting up", header + good + "\n" + good + "\n", true},
-      {"a line that is no change", header + good + "\n" + "{\"id\":2,\"oops\n", false},
-      {"a change that changes nothing", header + R"({"id":1,"time":"t","source":"cli","action":"set","players":1,"ratings":1,"changes":[[0,5,50,50]]})" "\n", false},
-      {"counts that disagree", header + R"({"id":1,"time":"t","source":"cli","action":"set","players":1,"ratings":2,"changes":[[0,5,50,60]]})" "\n", false},
-      {"slots out of order", header + R"({"id":1,"time":"t","source":"cli","action":"set","players":1,"ratings":2,"changes":[[0,5,50,60,5,50,60]]})" "\n", false},
-      {"an unknown action", header + R"({"id":1,"time":"t","source":"cli","action":"erase","players":1,"ratings":1,"changes":[[0,5,50,60]]})" "\n", false},
-      {"an undo of nothing before it", header + R"({"id":1,"time":"t","source":"cli","action":"undo","undoes":1,"players":0,"ratings":0,"changes":[]})" "\n", false},
+  const std::string good = change("1", R"("set","players":1,"ratings":1,"changes":[[0,5,50,60]]})");
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"not a history", "hello\n"},
+      {"another file's", R"({"tavrolin_history":1,"file":"/elsewhere/player01.lge"})" "\n"},
+      {"another version", R"({"tavrolin_history":2,"file":")" + fs::canonical(path).string() + "\"}\n"},
+      {"ids not counting up", header + good + good},
+      {"a line that is no change", header + good + "{\"id\":2,\"oops\n"},
+      {"a slot out of range", header + good + change("2", R"("adjust","players":1,"ratings":1,"changes":[[4,25,60,61]]})")},
+      {"a rating out of range", header + good + change("2", R"("adjust","players":1,"ratings":1,"changes":[[4,5,60,300]]})")},
+      {"records out of order", header + good + change("2", R"("set","players":2,"ratings":2,"changes":[[9,5,50,60],[4,5,50,60]]})")},
+      {"a change that changes nothing", header + change("1", R"("set","players":1,"ratings":1,"changes":[[0,5,50,50]]})")},
+      {"counts that disagree", header + change("1", R"("set","players":1,"ratings":2,"changes":[[0,5,50,60]]})")},
+      {"an unknown action", header + change("1", R"("erase","players":1,"ratings":1,"changes":[[0,5,50,60]]})")},
+      {"an undo of nothing before it", header + change("1", R"("undo","undoes":1,"players":0,"ratings":0,"changes":[]})")},
+      {"bytes that are no UTF-8", header + R"({"id":1,"time":"t)" "\xff" R"(","source":"cli","action":"set","players":1,"ratings":1,"changes":[[0,5,50,60]]})" "\n"},
+      {"a NUL byte", header + good + std::string("{\"id\":2,\0\n", 10)},
+      {"an id that cannot count on", header + change("9223372036854775807", R"("set","players":1,"ratings":1,"changes":[[0,5,50,60]]})")},
   };
   ChangeHistory history(path);
-  fs::create_directories(state.historyFolder());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fx::writeFile(history.path(), {c.content.begin(), c.content.end()});
+  for (const auto& [name, content] : cases) {
+    SCOPED_TRACE(name);
+    history.append(kSourceCli, ChangeAction("set"), kSome);  // written and known to this process before
+    fx::writeFile(history.path(), {content.begin(), content.end()});
+    // Another program's write, told apart even within the clock's tick.
+    fs::last_write_time(history.path(), fs::last_write_time(history.path()) - std::chrono::hours(1));
     try {
       history.read();
       ADD_FAILURE() << "read trusted it";
-    } catch (const HistoryError& e) {
+    } catch (const HistoryUntrusted& e) {
       EXPECT_NE(std::string(e.what()).find(history.path().string()), std::string::npos) << e.what();
     }
-    if (c.appendRefused) {
-      EXPECT_THROW(history.append(kSourceCli, ChangeAction("set"), kSome), HistoryError);
-      EXPECT_EQ(fx::readFile(history.path()), std::vector<std::uint8_t>(c.content.begin(), c.content.end()));
-    }
+    EXPECT_THROW(history.append(kSourceCli, ChangeAction("set"), kSome), HistoryUntrusted);
+    // The desktop program would ask whether to go on without a history; not for this one.
+    EXPECT_THROW(recordInHistory(path, kSourceDesktop, ChangeAction("set"), [](const HistoryError&) {}).beforeWrite(ChangeList(kSome)),
+                 HistoryUntrusted);
+    EXPECT_EQ(fx::readFile(history.path()), std::vector<std::uint8_t>(content.begin(), content.end()));
+    fs::remove(history.path());
   }
-  fs::remove(history.path());
   fs::create_directory(history.path());
-  EXPECT_THROW(history.read(), HistoryError);
+  EXPECT_THROW(history.read(), HistoryUntrusted);
 }
 
 TEST_F(History, KeepsTheLatestThousandChanges) {
   NoSync noSync;
   SystemCallsOverride installed(noSync);
   ChangeHistory history(path);
-  for (std::size_t i = 0; i < kKeptChanges + kChangeSlack; ++i) history.append(kSourceCli, ChangeAction("set"), kSome);
+  // Each change past the thousandth drops the oldest shown, and says so.
+  std::vector<std::int64_t> dropped;
+  for (std::size_t i = 0; i < kKeptChanges + kChangeSlack; ++i) {
+    const Recorded r = history.append(kSourceCli, ChangeAction("set"), kSome);
+    dropped.insert(dropped.end(), r.dropped.begin(), r.dropped.end());
+  }
+  EXPECT_EQ(dropped.size(), kChangeSlack);
+  EXPECT_EQ(dropped.front(), 1);
+  EXPECT_EQ(dropped.back(), 100);
   auto entries = history.read();
   ASSERT_EQ(entries.size(), kKeptChanges);
   EXPECT_EQ(entries.front().id, 101);
@@ -200,8 +217,14 @@ TEST_F(History, KeepsTheLatestThousandChanges) {
   EXPECT_EQ(history.find(101)->changes, kSome);
   EXPECT_EQ(linesOf(history.path()).size(), 1 + kKeptChanges + kChangeSlack) << "dropped in batches, not each time";
 
-  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome).entry.id, 1101);
+  const Recorded trimmed = history.append(kSourceCli, ChangeAction("set"), kSome);
+  EXPECT_EQ(trimmed.entry.id, 1101);
+  EXPECT_EQ(trimmed.dropped, std::vector<std::int64_t>{101});
+  EXPECT_EQ(trimmed.droppedText("p.lge"),
+            "to keep change 1101, the history of p.lge dropped its oldest change (101), which can no longer be undone");
   entries = history.read();
+  EXPECT_EQ(notKeptText(entries, 101, "p.lge"),
+            "change 101 is no longer in the history of p.lge, which keeps the latest 1000 changes: it can no longer be undone");
   ASSERT_EQ(entries.size(), kKeptChanges);
   EXPECT_EQ(entries.front().id, 102);
   EXPECT_EQ(linesOf(history.path()).size(), 1 + kKeptChanges);
@@ -218,7 +241,13 @@ TEST_F(History, TheLargestChangeFitsAndPushesOlderOnesOutWhole) {
   RecordProperty("largest_change_bytes", std::to_string(size));
   EXPECT_EQ(history.read().size(), 2u);
 
-  EXPECT_EQ(history.append(kSourceCli, ChangeAction("import"), largest).entry.id, 3);
+  const Recorded third = history.append(kSourceCli, ChangeAction("import"), largest);
+  EXPECT_EQ(third.entry.id, 3);
+  EXPECT_EQ(third.droppedText("p.lge"),
+            "to keep change 3, the history of p.lge dropped its 2 oldest changes (1 to 2), which can no longer be undone");
+  EXPECT_EQ(notKeptText(history.read(ChangeHistory::Changes::Counted), 1, "p.lge"),
+            "change 1 is no longer in the history of p.lge, which dropped it to stay within 8 MiB: it can no longer be undone");
+  EXPECT_EQ(notKeptText(history.read(ChangeHistory::Changes::Counted), 4, "p.lge"), "the history of p.lge holds no change 4");
   EXPECT_LE(fs::file_size(history.path()), kMaxHistoryBytes);
   const auto lines = linesOf(history.path());
   ASSERT_EQ(lines.size(), 2u);
@@ -282,6 +311,89 @@ TEST_F(History, AChangeTheDiskCannotTakeLeavesNoTrace) {
     EXPECT_THROW(history.append(kSourceCli, ChangeAction("import"), kSome), HistoryError);
   }
   EXPECT_EQ(fx::readFile(history.path()), before) << "the appended line is taken back";
+}
+
+// The folder cannot be forced to the disk after a history written anew is renamed into it:
+// for the first change, or for one that drops older ones. The change is refused, and the
+// history, old or new, does not hold it.
+struct FolderNotForced : NoSync {
+  int fsync(int) override {
+    errno = EIO;
+    return -1;
+  }
+};
+
+TEST_F(History, AHistoryWrittenAnewHoldsTheChangeOnlyOnceItIsOnTheDisk) {
+  ChangeHistory history(path);
+  fs::create_directories(state.historyFolder());
+  FolderNotForced notForced;
+  {
+    SystemCallsOverride installed(notForced);
+    EXPECT_THROW(history.append(kSourceCli, ChangeAction("set"), kSome), HistoryError);
+  }
+  EXPECT_TRUE(history.read().empty());
+
+  NoSync noSync;
+  {
+    SystemCallsOverride installed(noSync);
+    for (std::size_t i = 0; i < kKeptChanges + kChangeSlack; ++i) history.append(kSourceCli, ChangeAction("set"), kSome);
+  }
+  {
+    SystemCallsOverride installed(notForced);
+    EXPECT_THROW(history.append(kSourceCli, ChangeAction("set"), kSome), HistoryError);
+  }
+  EXPECT_EQ(history.read().back().id, 1100);
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome).entry.id, 1101);
+}
+
+// Only a writer, which holds the league's lock, writes the history's temporary file: anything
+// found in its place (left by a writer killed while it dropped older changes, or planted as a
+// link to another file) goes, and the file is made anew, never written through.
+TEST_F(History, TheTemporaryFileIsMadeAnewAndALeftOneGoesAtTheNextWrite) {
+  ChangeHistory history(path);
+  history.append(kSourceCli, ChangeAction("set"), kSome);
+  const fs::path temporary = history.path().string() + ".new";
+  appendText(temporary, "left by a writer killed midway");
+  history.append(kSourceCli, ChangeAction("set"), kSome);
+  EXPECT_FALSE(fs::exists(temporary)) << "gone by the next writer's start, trim or not";
+
+  const fs::path victim = leagues / "victim.txt";
+  appendText(victim, "not a history");
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  fs::create_hard_link(victim, temporary);
+  fs::remove(history.path());  // the next change writes the history anew
+  history.append(kSourceCli, ChangeAction("set"), kSome);
+  EXPECT_EQ(linesOf(victim), std::vector<std::string>{"not a history"});
+  EXPECT_EQ(fs::status(history.path()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(history.read().size(), 1u);
+}
+
+// A folder that another user owns or may write in may hold histories planted there.
+TEST_F(History, AFolderThatIsNotTheUsersOwnIsNotTrusted) {
+  ChangeHistory history(path);
+  history.append(kSourceCli, ChangeAction("set"), kSome);
+  const auto before = fx::readFile(history.path());
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    uid_t owner;
+  };
+  for (const Case& c : {Case{"writable by its group", fs::perms::owner_all | fs::perms::group_all, ::geteuid()},
+                        Case{"writable by anyone", fs::perms::all, ::geteuid()},
+                        Case{"another user's", fs::perms::owner_all, ::geteuid() + 1}}) {
+    SCOPED_TRACE(c.name);
+    fs::permissions(state.historyFolder(), c.mode);
+    if (c.owner != ::geteuid() && ::chown(state.historyFolder().c_str(), c.owner, static_cast<gid_t>(-1)) != 0) {
+      std::cout << "cannot give the folder away here (" << std::strerror(errno) << ")\n";
+      continue;
+    }
+    EXPECT_THROW(history.read(), HistoryUntrusted);
+    EXPECT_THROW(history.append(kSourceCli, ChangeAction("set"), kSome), HistoryUntrusted);
+    EXPECT_EQ(fx::readFile(history.path()), before);
+    ASSERT_EQ(::chown(state.historyFolder().c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+  }
+  fs::permissions(state.historyFolder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(history.append(kSourceCli, ChangeAction("set"), kSome).entry.id, 2);
 }
 
 // A small file system of its own, filled up. Mounting takes root; without it the injected
