@@ -115,6 +115,10 @@ UndoResult revert(PlayerFile& file, ChangeHistory& history, std::optional<std::i
 
   writer->plan(result.writes);
   writer->write();
+  // A change that never reached the league (its program was killed between recording it and
+  // writing it) needs nothing written, but its undo is recorded all the same: otherwise it
+  // would count as standing, and an undo it reverted as undoing a change it never undid.
+  if (result.writes.empty()) recorder.beforeWrite(ChangeList{});
   return result;
 }
 

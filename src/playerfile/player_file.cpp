@@ -170,7 +170,12 @@ void PlayerFile::rewriteAt(std::int64_t at, std::span<const std::uint8_t> record
     throw HalfWrittenError(message + (one ? " (the record may be left half written)" : " (those records may be left half written)"));
   }
 
-  const std::int64_t after = measure();
+  std::int64_t after = 0;
+  try {
+    after = measure();
+  } catch (const FileError& e) {
+    throw HalfWrittenError(e.what());  // the write is in the file all the same
+  }
   if (after < before) {
     // Shortened between the two measurements. A write past the end would have left the file
     // ending exactly where the write ends, so that much is cut off again, back to where the

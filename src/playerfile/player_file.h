@@ -43,8 +43,8 @@ class ChangeRefused : public FileError {
   using FileError::FileError;
 };
 
-// A write that failed after part of it may have reached the file, which could not be put
-// back as it was (the records it covers may hold some of the new bytes).
+// An error after part or all of a write may have reached the file, which could not be put
+// back as it was: the records it covers may hold some of the new bytes.
 class HalfWrittenError : public FileError {
  public:
   using FileError::FileError;

@@ -113,10 +113,19 @@ TEST_F(Undo, ARatingChangedSinceMakesItRefuseAndWriteNothing) {
 }
 
 // Faults in the writes to the league alone: its n-th pwrite (from 0) does as `writes` says,
-// and a reservation of its space fails when `noSpace` is set.
+// a reservation of its space fails when `noSpace` is set, and with `unmeasured` the league
+// cannot be measured once it has been written.
 using LeagueWrites = std::function<ssize_t(int n, int fd, const void*, std::size_t, off_t)>;
 struct LeagueFaults : SystemCalls {
-  LeagueFaults(ino_t league, LeagueWrites writes, bool noSpace) : league(league), writes(std::move(writes)), noSpace(noSpace) {}
+  LeagueFaults(ino_t league, LeagueWrites writes, bool noSpace, bool unmeasured = false)
+      : league(league), writes(std::move(writes)), noSpace(noSpace), unmeasured(unmeasured) {}
+  int fstat(int fd, struct stat* st) override {
+    if (unmeasured && count > 0 && isLeague(fd)) {
+      errno = EIO;
+      return -1;
+    }
+    return SystemCalls::fstat(fd, st);
+  }
   bool isLeague(int fd) const {
     struct stat st{};
     return ::fstat(fd, &st) == 0 && st.st_ino == league;
@@ -135,6 +144,7 @@ struct LeagueFaults : SystemCalls {
   ino_t league;
   LeagueWrites writes;
   bool noSpace;
+  bool unmeasured;
   int count = 0;
 };
 
@@ -163,7 +173,9 @@ TEST_F(Undo, AChangeStoppedPartwayIsRecordedAsFarAsItReachedTheLeague) {
     LeagueWrites writes;
     bool noSpace;
     enum { Nothing, Exactly, AtLeast } recorded;  // what the entry lists of the ratings written
+    bool unmeasured = false;
   };
+  const LeagueWrites succeed = [](int, int fd, const void* buf, std::size_t size, off_t at) { return ::pwrite(fd, buf, size, at); };
   const std::vector<Case> cases{
       {"no space for the first write", {}, true, Case::Nothing},
       {"the first write fails", [&](int, int, const void*, std::size_t, off_t) { return fail(EIO); }, false, Case::Nothing},
@@ -175,6 +187,7 @@ TEST_F(Undo, AChangeStoppedPartwayIsRecordedAsFarAsItReachedTheLeague) {
          return n == 0 ? ::pwrite(fd, buf, size, at) : n == 1 ? ::pwrite(fd, buf, size / 2, at) : fail(EIO);
        },
        false, Case::AtLeast},
+      {"the league cannot be measured after its first write", succeed, false, Case::Exactly, true},
   };
   struct stat st{};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -183,7 +196,7 @@ TEST_F(Undo, AChangeStoppedPartwayIsRecordedAsFarAsItReachedTheLeague) {
     fx::writeFile(path, original);
     std::filesystem::remove_all(state.historyFolder());
     {
-      LeagueFaults faults(st.st_ino, c.writes, c.noSpace);
+      LeagueFaults faults(st.st_ino, c.writes, c.noSpace, c.unmeasured);
       SystemCallsOverride installed(faults);
       EXPECT_THROW(adjust(), ChangeStopped);
     }
