@@ -128,7 +128,14 @@ class DesktopHistoryTest : public QObject {
     const Bytes expected = d.passOnACopy();
 
     d.prompter.answers = {ui::MsgAnswer::Yes};
+    // Asked before the league's write lock is taken: the question keeps no other program out.
+    bool lockFree = false;
+    d.prompter.onMessage = [&](const ui::Message&) {
+      PlayerFile other;
+      lockFree = other.open(d.path.string()) && (PlayerFile::WriteLock(other), true);
+    };
     d.makeChanges();
+    QVERIFY(lockFree);
     QCOMPARE(d.bytes(), expected);
     QCOMPARE(d.prompter.dialogs, 1);
     QCOMPARE(d.prompter.messages.size(), std::size_t(1));

@@ -1,6 +1,6 @@
 // An adversary against the change history: random commands of tavrolin-cli, some killed at a
 // chosen system call or at a random moment, some met by a failing or short system call, some
-// by a damaged history. After every round the history and the league agree: reverting every
+// by a damaged history or by another writer at the same time. After every round the history and the league agree: reverting every
 // change the history lists, newest first, gives back the original league; and now and then
 // the real undo does so, change by change, to the byte.
 //
@@ -152,21 +152,19 @@ class HistoryAgreement : public ::testing::Test {
     return cli::run(args, out, err);
   }
 
-  // In a child process of its own, which the adversary may kill; -1 when it was killed.
-  static int runInChild(const std::vector<std::string>& args, Adversary* adversary) {
+  // In a child process of its own, which the adversary may kill.
+  static pid_t startInChild(const std::vector<std::string>& args, Adversary* adversary) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       std::optional<SystemCallsOverride> installed;
       if (adversary) installed.emplace(*adversary);
       ::_exit(runInProcess(args));
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return pid;
   }
 
-  // The real program, killed after a random moment unless it ended before.
-  int runKilledAfter(const std::vector<std::string>& args, std::chrono::microseconds after) {
+  // The real program.
+  static pid_t startProgram(const std::vector<std::string>& args) {
     std::string program = TAVROLIN_CLI_PATH;
     std::vector<std::string> copies = args;
     std::vector<char*> argv{program.data()};
@@ -180,8 +178,11 @@ class HistoryAgreement : public ::testing::Test {
       ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
-    std::this_thread::sleep_for(after);
-    ::kill(pid, SIGKILL);
+    return pid;
+  }
+
+  // Its exit status; -1 when it was killed.
+  static int waitFor(pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -255,7 +256,7 @@ class HistoryAgreement : public ::testing::Test {
   }
 
   const std::uint64_t seed = fromEnvironment("TAVROLIN_AGREEMENT_SEED", 1);
-  const std::uint64_t rounds = fromEnvironment("TAVROLIN_AGREEMENT_ROUNDS", 150);
+  const std::uint64_t rounds = fromEnvironment("TAVROLIN_AGREEMENT_ROUNDS", 300);
   std::mt19937_64 rng{seed};
   fixtures::StateHome state;
   fixtures::TempDir dir;
@@ -282,11 +283,20 @@ TEST_F(HistoryAgreement, KillsFaultsAndDamageNeverPartTheHistoryFromTheLeague) {
       runInProcess(command);
       if (adversary.struck)
         name += ": call " + std::to_string(adversary.call) + " #" + std::to_string(adversary.nth) + (adversary.act == Adversary::Short ? " short" : " failed") + " with " + std::strerror(err);
-    } else if (mode < 16) {
+    } else if (mode < 15) {
       Adversary adversary(Adversary::Any, pick(1, 120), Adversary::Kill, 0);
-      tally[runInChild(command, &adversary) < 0 ? "killed at a system call" : "ran to its end in a child"]++;
+      tally[waitFor(startInChild(command, &adversary)) < 0 ? "killed at a system call" : "ran to its end in a child"]++;
+    } else if (mode < 17) {
+      const pid_t pid = startProgram(command);
+      std::this_thread::sleep_for(std::chrono::microseconds(pick(0, 6000)));
+      ::kill(pid, SIGKILL);
+      tally[waitFor(pid) < 0 ? "killed at a moment" : "ended before its kill"]++;
     } else if (mode < 18) {
-      tally[runKilledAfter(command, std::chrono::microseconds(pick(0, 6000))) < 0 ? "killed at a moment" : "ended before its kill"]++;
+      // Two writers at once: the lock lets one through at a time and refuses the other.
+      const pid_t one = startProgram(command), other = startInChild(randomCommand(), nullptr);
+      waitFor(one);
+      waitFor(other);
+      ++tally["two at once"];
     } else {
       const fs::path history = ChangeHistory(path.string()).path();
       if (!fs::exists(history) || command[0] == "history") continue;

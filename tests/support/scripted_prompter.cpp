@@ -15,6 +15,7 @@ QStringList ScriptedPrompter::texts() const {
 
 ui::MsgAnswer ScriptedPrompter::message(const ui::Message& msg) {
   messages.push_back(msg);
+  if (onMessage) onMessage(msg);
   if (!answers.empty()) {
     auto a = answers.front();
     answers.pop_front();

@@ -30,6 +30,8 @@ class ScriptedPrompter : public ui::Prompter {
   // Drives a modal dialog of ours: called with the dialog shown (not modal); its
   // return value is the dialog's result. When unset, the dialog is rejected.
   std::function<int(QDialog&)> onDialog;
+  // Looks at each message box as it is shown, before it is answered.
+  std::function<void(const ui::Message&)> onMessage;
 
   std::vector<ui::Message> messages;
   std::vector<ui::OpenFileRequest> fileRequests;
