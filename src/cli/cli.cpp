@@ -94,12 +94,15 @@ int openReport(const std::string& path, const std::vector<std::string>& operands
 // Where tell() writes while a command runs.
 std::ostream* toldTo = nullptr;
 
-// A change stopped partway: how many of its records stay written, and how to take them back.
-std::string stoppedText(const ChangeStopped& e, bool recorded) {
+// A change stopped partway: how many of its records stay written, and how to take them back
+// (`command` made the change; an undo's part is taken back by redo).
+std::string stoppedText(const ChangeStopped& e, bool recorded, const std::string& command) {
   const std::size_t n = e.recordsWritten();
   if (n == 0) return e.what();
   return std::string(e.what()) + "; " + std::to_string(n) + (n == 1 ? " record was" : " records were") +
-         " written before it" + (recorded ? ", which tavrolin-cli undo takes back" : " and stay so (no history was kept)");
+         " written before it" +
+         (recorded ? ", which tavrolin-cli " + std::string(command == "undo" ? "redo" : "undo") + " takes back"
+                   : " and stay so (no history was kept)");
 }
 
 // A command that may write the league must not be ended by SIGPIPE between the change and its
@@ -225,7 +228,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     err << "tavrolin-cli: " << screenText(e.what()) << '\n';
     return trouble(e.status());
   } catch (const ChangeStopped& e) {
-    err << "tavrolin-cli: " << screenText(stoppedText(e, recorded)) << '\n';
+    err << "tavrolin-cli: " << screenText(stoppedText(e, recorded, command ? command->spec.name : "")) << '\n';
     return trouble(kExitFile);
   } catch (const FileError& e) {
     err << "tavrolin-cli: " << screenText(e.what()) << '\n';

@@ -411,6 +411,18 @@ TEST_F(CliHistory, APassStoppedMidwaySaysWhatItWroteAndHowToTakeItBack) {
   EXPECT_EQ(parseJson(r.out).at("changes")[0].at("players"), 3);
   ASSERT_EQ(runCli({"undo", s}).status, 0);
   EXPECT_EQ(readFile(s), before);
+
+  // An undo stopped midway is taken back by redo.
+  ASSERT_EQ(runCli({"adjust", s, "--positions", "QB", "--speed=2"}).status, 0);
+  const Bytes adjusted = readFile(s);
+  {
+    LeagueWriteFails fails(s, 2);
+    SystemCallsOverride installed(fails);
+    r = runCli({"undo", s});
+    EXPECT_EQ(r.err, failure + "1 record was written before it, which tavrolin-cli redo takes back\n");
+  }
+  ASSERT_EQ(runCli({"redo", s}).status, 0);
+  EXPECT_EQ(readFile(s), adjusted);
   {
     LeagueWriteFails fails(s, 2);
     SystemCallsOverride installed(fails);

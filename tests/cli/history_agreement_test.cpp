@@ -133,6 +133,7 @@ class HistoryAgreement : public ::testing::Test {
         return {"import", file, csvPath.string()};
       }
       case 6:
+        return {"redo", file};
       case 7:
       case 8:
         if (chance(0.5)) return {"undo", file};
