@@ -115,9 +115,9 @@ UndoResult revert(PlayerFile& file, ChangeHistory& history, std::optional<std::i
 
   writer->plan(result.writes);
   writer->write();
-  // A change that never reached the league (its program was killed between recording it and
-  // writing it) needs nothing written, but its undo is recorded all the same: otherwise it
-  // would count as standing, and an undo it reverted as undoing a change it never undid.
+  // A change whose ratings all hold their old values (its program was killed between
+  // recording and writing it) needs nothing written, but its undo is recorded all the same,
+  // so that it counts as undone: were it an undo, the change it names stands again.
   if (result.writes.empty()) recorder.beforeWrite(ChangeList{});
   return result;
 }

@@ -103,13 +103,16 @@ void ChangeWriter::write() {
   const ChangeRecorder recorder = std::exchange(recorder_, {});
   if (recorder.beforeWrite) recorder.beforeWrite(part);
   std::size_t written = 0, reached = 0;
+  const auto tellStop = [&] {
+    if (recorder.beforeWrite && recorder.stoppedEarly) recorder.stoppedEarly(part, std::max(written, reached));
+  };
   try {
     writeRuns(file_, part.changes(), written, reached);
   } catch (const FileError& e) {
-    if (recorder.beforeWrite && recorder.stoppedEarly) recorder.stoppedEarly(part, std::max(written, reached));
+    tellStop();
     throw ChangeStopped(e.what(), recordsWritten_ + recordsIn(std::span(part.changes()).first(written)));
   } catch (...) {
-    if (recorder.beforeWrite && recorder.stoppedEarly) recorder.stoppedEarly(part, std::max(written, reached));
+    tellStop();
     throw;
   }
   recordsWritten_ += recordsIn(part.changes());

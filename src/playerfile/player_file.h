@@ -17,14 +17,14 @@
 //
 // The system calls go through the seam in playerfile/system_calls.h.
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
-
-#include <sys/types.h>
 
 #include "playerfile/player_record.h"
 

@@ -23,6 +23,24 @@ CliResult runCli(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
+pid_t startCliProgram(const std::vector<std::string>& args) {
+  std::string program = TAVROLIN_CLI_PATH;
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv{program.data()};
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 CliResult runCliProgram(const std::vector<std::string>& args, const ProgramSetup& setup) {
   fixtures::TempDir dir;
   const auto outPath = dir / "stdout";

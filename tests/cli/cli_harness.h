@@ -2,6 +2,8 @@
 // Runs tavrolin-cli's commands in the test process, or the real executable where main and
 // the process around it matter, and reads the JSON it prints.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -31,6 +33,9 @@ struct ProgramSetup {
 };
 // The built tavrolin-cli as a child process. One that hangs is killed after 10 seconds.
 CliResult runCliProgram(const std::vector<std::string>& args, const ProgramSetup& setup = {});
+// The built tavrolin-cli started as a child process with its output thrown away, for a test
+// that kills it midway; the caller waits for it.
+pid_t startCliProgram(const std::vector<std::string>& args);
 
 // Ordered, so that tests can check the order in which keys were written.
 using Json = nlohmann::ordered_json;

@@ -489,19 +489,7 @@ TEST(CliHistoryKill, APassKilledMidwayIsUndoneWhole) {
     std::filesystem::remove_all(state.historyFolder());
     const int league = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(league, 0);
-    std::string program = TAVROLIN_CLI_PATH;
-    std::vector<std::string> copies = args;
-    std::vector<char*> argv{program.data()};
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
+    const pid_t pid = startCliProgram(args);
     std::uint8_t speed = original[firstSpeed];
     int status = 0;
     bool ended = false;

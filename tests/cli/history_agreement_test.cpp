@@ -6,7 +6,6 @@
 //
 // The suite runs a short loop; a long one by hand, with a seed of its own:
 //   TAVROLIN_AGREEMENT_ROUNDS=20000 TAVROLIN_AGREEMENT_SEED=7 build/tests/cli/history_agreement_test
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "cli_harness.h"
 #include "fixtures.h"
 #include "history/history.h"
 #include "playerfile/system_calls.h"
@@ -164,24 +164,6 @@ class HistoryAgreement : public ::testing::Test {
     return pid;
   }
 
-  // The real program.
-  static pid_t startProgram(const std::vector<std::string>& args) {
-    std::string program = TAVROLIN_CLI_PATH;
-    std::vector<std::string> copies = args;
-    std::vector<char*> argv{program.data()};
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
-    return pid;
-  }
-
   // Its exit status; -1 when it was killed.
   static int waitFor(pid_t pid) {
     int status = 0;
@@ -288,13 +270,13 @@ TEST_F(HistoryAgreement, KillsFaultsAndDamageNeverPartTheHistoryFromTheLeague) {
       Adversary adversary(Adversary::Any, pick(1, 120), Adversary::Kill, 0);
       tally[waitFor(startInChild(command, &adversary)) < 0 ? "killed at a system call" : "ran to its end in a child"]++;
     } else if (mode < 17) {
-      const pid_t pid = startProgram(command);
+      const pid_t pid = test::startCliProgram(command);
       std::this_thread::sleep_for(std::chrono::microseconds(pick(0, 6000)));
       ::kill(pid, SIGKILL);
       tally[waitFor(pid) < 0 ? "killed at a moment" : "ended before its kill"]++;
     } else if (mode < 18) {
       // Two writers at once: the lock lets one through at a time and refuses the other.
-      const pid_t one = startProgram(command), other = startInChild(randomCommand(), nullptr);
+      const pid_t one = test::startCliProgram(command), other = startInChild(randomCommand(), nullptr);
       waitFor(one);
       waitFor(other);
       ++tally["two at once"];
