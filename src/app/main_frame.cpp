@@ -20,9 +20,11 @@
 #include <array>
 
 #include "adjust/tavrolin_view.h"
+#include "changes/change_history_window.h"
 #include "ui/change_history.h"
 #include "ui/command_guard.h"
 #include "ui/prompter.h"
+#include "ui/read_only.h"
 #include "playerfile/open_rules.h"
 #include "rankings/rankings_command.h"
 
@@ -78,6 +80,8 @@ CMainFrame::CMainFrame(CTavrolinDoc& doc, AppSettings& settings, QWidget* parent
   OnCommand(ID_PLAYER_FIND, [this] { OnPlayerFind(this, m_doc); });
   OnCommand(ID_PLAYER_STATISTICS, [this] { OnPlayerStatistics(this, m_doc); });
   OnCommand(ID_PLAYER_PREVIEW, [this] { m_pView->OnPreview(); });
+  OnCommand(ID_PLAYER_HISTORY, [this] { OnChangeHistory(); });
+  OnCommand(ID_PLAYER_UNDO, [this] { OnUndoLastChange(); });
   OnCommand(ID_APP_EXIT, [this] { close(); });
   OnCommand(ID_FILE_PRINT, [this] { m_pView->OnFilePrint(); });
   // Save: the document has no content of its own and the player file is written in
@@ -89,16 +93,12 @@ CMainFrame::CMainFrame(CTavrolinDoc& doc, AppSettings& settings, QWidget* parent
   connect(&ui::historyNotices(), &ui::HistoryNotices::notRecorded, this, [this](const QString& why) {
     if (m_toldNotRecorded) return;
     m_toldNotRecorded = true;
-    // The reason names a path and may run past the window's edge: whole in the tooltip.
-    const QString text = QString::fromLatin1(kNotRecordedText) + why;
-    m_messagePane->setText(text);
-    m_messagePane->setToolTip(text);
+    ShowMessage(QString::fromLatin1(kNotRecordedText) + why);
   });
   connect(&ui::historyNotices(), &ui::HistoryNotices::dropped, this, [this](const QString& text) {
-    const QString sentence = text.left(1).toUpper() + text.mid(1) + QLatin1Char('.');
-    m_messagePane->setText(sentence);
-    m_messagePane->setToolTip(sentence);
+    ShowMessage(text.left(1).toUpper() + text.mid(1) + QLatin1Char('.'));
   });
+  connect(&ui::historyNotices(), &ui::HistoryNotices::written, this, &CMainFrame::ShowMessage);
 
   UpdateTitle();
   // The main window turns its keys into commands before the focused control sees them.
@@ -153,6 +153,13 @@ void CMainFrame::CreateMenus() {
   player->addSeparator();
   item(player, ID_PLAYER_PREVIEW, QStringLiteral("&Preview..."),
        QStringLiteral("List the ratings that Make Changes would write now, and write them from there"));
+  player->addSeparator();
+  item(player, ID_PLAYER_HISTORY, QStringLiteral("Change &History..."),
+       QStringLiteral("The changes recorded for the league, newest first, with Undo and Redo"));
+  // No key: Ctrl+Z undoes nothing in the form's fields, and undoing a whole pass by it would
+  // surprise a user who meant to undo his typing.
+  item(player, ID_PLAYER_UNDO, QStringLiteral("&Undo Last Change..."),
+       QStringLiteral("Give the ratings of the latest change that is not undone their old values back, after asking"));
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   item(help, ID_APP_ABOUT, QStringLiteral("&About Tavrolin..."),
@@ -217,6 +224,7 @@ void CMainFrame::UpdateTitle() {
   const QString whole = fromPath(file.path()) + readOnly;
   m_leaguePane->setToolTip(file.isOpen() ? whole : QString());
   m_leaguePane->setAccessibleDescription(file.isOpen() ? whole : none);
+  if (m_historyWindow) m_historyWindow->followLeague();
 }
 
 void CMainFrame::UpdateRecentFileMenu() {
@@ -280,6 +288,12 @@ void CMainFrame::ShowPrompt(const QString& prompt) {
   const bool menuOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
   m_messagePane->setText(prompt.isEmpty() && !menuOpen ? QString::fromLatin1(kReadyText) : prompt);
   m_messagePane->setToolTip(QString());
+}
+
+void CMainFrame::ShowMessage(const QString& text) {
+  m_messagePane->setText(text);
+  // It may name a path and run past the window's edge: whole in the tooltip.
+  m_messagePane->setToolTip(text);
 }
 
 void CMainFrame::RefreshIndicators(const QKeyEvent* key) {
@@ -402,6 +416,25 @@ void CMainFrame::OnOpenRecentFile(int index) {
   if (path.empty()) return;
   CloseLeague();
   OpenPlayerFile(path);
+}
+
+ChangeHistoryWindow& CMainFrame::HistoryWindow() {
+  if (!m_historyWindow) m_historyWindow = new ChangeHistoryWindow(m_doc, this);
+  return *m_historyWindow;
+}
+
+void CMainFrame::OnChangeHistory() {
+  if (!ui::requireLeague(this, m_doc)) return;
+  ChangeHistoryWindow& window = HistoryWindow();
+  window.show();
+  window.raise();
+  // Once the menu that asked for it has given the focus back to this window.
+  QTimer::singleShot(0, &window, [&window] { window.activateWindow(); });
+}
+
+void CMainFrame::OnUndoLastChange() {
+  if (!ui::requireLeague(this, m_doc)) return;
+  HistoryWindow().undoLatest();
 }
 
 void CMainFrame::CloseLeague() {

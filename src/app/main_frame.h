@@ -18,6 +18,7 @@ class QToolBar;
 namespace tav {
 
 class CTavrolinView;
+class ChangeHistoryWindow;
 
 // Command numbers of the menu, the keys and the form.
 enum Command : int {
@@ -39,6 +40,8 @@ enum Command : int {
   ID_PLAYER_FIND = 32776,
   ID_PLAYER_STATISTICS = 32777,
   ID_PLAYER_PREVIEW = 32778,
+  ID_PLAYER_HISTORY = 32779,
+  ID_PLAYER_UNDO = 32780,
 };
 
 inline constexpr const char* kMainTitle = "Tavrolin ";
@@ -61,6 +64,8 @@ class CMainFrame : public QMainWindow {
   QLabel* GetMessagePane() const { return m_messagePane; }
   QLabel* GetIndicator(int i) const { return m_indicators[i]; }  // 0 CAP, 1 NUM, 2 SCRL
   QLabel* GetLeaguePane() const { return m_leaguePane; }
+  // The Change History window, once Player/Change History... or Undo Last Change... made it.
+  ChangeHistoryWindow* GetHistoryWindow() const { return m_historyWindow; }
 
   // The action that carries a command, whether from the menu or a key.
   QAction* GetCommandAction(int id);
@@ -69,7 +74,8 @@ class CMainFrame : public QMainWindow {
   // The command a key of the main window issues, or 0.
   static int CommandForKey(const QKeyEvent& key);
 
-  // The title and the league pane name the open league, or say that none is open.
+  // The title and the league pane name the open league, or say that none is open; the Change
+  // History window follows it.
   void UpdateTitle();
   // The form shows its members again and the window's client area takes its size.
   void InitialUpdate();
@@ -81,6 +87,11 @@ class CMainFrame : public QMainWindow {
   // What File/Open does once a file is chosen (the file is not open yet): the same rules for
   // the chooser's file, a recent league and the one named on the command line.
   void OpenPlayerFile(const std::string& path);
+
+  // Player/Change History...: the window, modeless; shown again when it is open already.
+  void OnChangeHistory();
+  // Player/Undo Last Change...: the window's Undo of the latest change, with its question.
+  void OnUndoLastChange();
 
  signals:
   // The window is closing: the end of the program.
@@ -101,6 +112,9 @@ class CMainFrame : public QMainWindow {
   void CloseLeague();
   void FitToForm();
   void ShowPrompt(const QString& prompt);
+  // A message in the message pane, whole in its tooltip, until the next prompt takes it over.
+  void ShowMessage(const QString& text);
+  ChangeHistoryWindow& HistoryWindow();
   void RefreshIndicators(const QKeyEvent* key);
   bool OwnsWidget(QObject* o) const;
 
@@ -111,6 +125,7 @@ class CMainFrame : public QMainWindow {
   QLabel* m_messagePane = nullptr;
   QLabel* m_indicators[3] = {};
   QLabel* m_leaguePane = nullptr;
+  ChangeHistoryWindow* m_historyWindow = nullptr;
   QMenu* m_fileMenu = nullptr;
   std::array<QAction*, kRecentFileCount> m_recentActions{};
   std::array<QAction*, 2> m_recentSeparators{};  // around the recent leagues, shown with them

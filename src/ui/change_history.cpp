@@ -34,6 +34,15 @@ HistoryNotices& historyNotices() {
   return notices;
 }
 
+void tellWritten(const QString& what, std::int64_t id, TakenBack by) {
+  emit historyNotices().written(
+      id == 0 ? what + QStringLiteral("; not recorded in the history, so it cannot be undone")
+              : QStringLiteral("%1 (change %2); Player > Change History... to %3")
+                    .arg(what)
+                    .arg(id)
+                    .arg(by == TakenBack::ByUndo ? QStringLiteral("undo") : QStringLiteral("redo")));
+}
+
 ChangeRecorder recordChange(const PlayerFile& file, ChangeAction action) {
   const std::string& path = file.path();
   const auto notRecorded = [path](const HistoryError& e) {

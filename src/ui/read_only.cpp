@@ -7,6 +7,12 @@
 
 namespace tav::ui {
 
+bool requireLeague(QWidget* owner, const CTavrolinDoc& doc) {
+  if (doc.IsFileOpen()) return true;
+  showMessage(owner, QStringLiteral("No player file open "));
+  return false;
+}
+
 bool refuseReadOnly(QWidget* owner, const PlayerFile& file) {
   if (!file.isReadOnly()) return false;
   const QString name = QFile::decodeName(QByteArray::fromStdString(fileTitle(file.path())));

@@ -12,6 +12,7 @@
 #include "adjust/preview_dlg.h"
 #include "adjust/tavrolin_view.h"
 #include "app/about_dlg.h"
+#include "changes/change_history_window.h"
 #include "rankings/rankings_command.h"
 #include "rankings/find_player_dlg.h"
 #include "rankings/rankings_dlg.h"
@@ -93,7 +94,7 @@ class KeyboardAndNamesTest : public QObject {
 
   // Find Player, Statistics and Preview from the Player menu with Alt+P and their letters,
   // Find Player also with Ctrl+F from a field of the form; without a league, the messages
-  // of Player Ratings and of "Make Changes".
+  // of Player Ratings and of "Make Changes", also for Change History and Undo Last Change.
   void theNewCommandsOpenFromTheKeyboard() {
     Shell s;
     test::ScriptedPrompter p;
@@ -106,7 +107,11 @@ class KeyboardAndNamesTest : public QObject {
     key(Qt::Key_F, Qt::ControlModifier);
     QVERIFY(test::menuCommand(s.frame(), Qt::Key_P, Qt::Key_S));
     QVERIFY(test::menuCommand(s.frame(), Qt::Key_P, Qt::Key_P));
-    QCOMPARE(p.texts(), (QStringList{"No player file open ", "No player file open ", "You have to open a league first"}));
+    QVERIFY(test::menuCommand(s.frame(), Qt::Key_P, Qt::Key_H));
+    QVERIFY(test::menuCommand(s.frame(), Qt::Key_P, Qt::Key_U));
+    QCOMPARE(p.texts(), (QStringList{"No player file open ", "No player file open ", "You have to open a league first",
+                                     "No player file open ", "No player file open "}));
+    QVERIFY(!s.frame()->GetHistoryWindow());
     QCOMPARE(p.dialogs, 0);
 
     const auto league = s.config / "player01.lge";
@@ -120,7 +125,7 @@ class KeyboardAndNamesTest : public QObject {
       QVERIFY(test::menuCommand(s.frame(), Qt::Key_P, item));
     }
     QCOMPARE(opened, (QStringList{"Find Player", "Find Player", "Statistics", "Preview of Make Changes"}));
-    QCOMPARE(p.messages.size(), std::size_t{3});
+    QCOMPARE(p.messages.size(), std::size_t{5});
   }
 
   void namesAreReadAsTheLabelsSayThem() {
@@ -178,7 +183,8 @@ class KeyboardAndNamesTest : public QObject {
     PositionFlags all;
     all.fill(1);
     PreviewDialog preview(s.doc().GetPlayerFile(), all, Amounts{}, s.frame());
-    for (QDialog* d : std::initializer_list<QDialog*>{&ratings, &edited, &about, &find, &statistics, &preview}) {
+    ChangeHistoryWindow history(s.doc(), s.frame());
+    for (QDialog* d : std::initializer_list<QDialog*>{&ratings, &edited, &about, &find, &statistics, &preview, &history}) {
       const QStringList unnamed = unnamedUnder(QAccessible::queryAccessibleInterface(d));
       QVERIFY2(unnamed.isEmpty(), qPrintable(d->windowTitle() + ": " + unnamed.join(QStringLiteral(", "))));
     }

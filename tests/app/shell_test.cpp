@@ -148,7 +148,8 @@ class ShellTest : public QObject {
       seen << top->text() + ": " + items.join(QStringLiteral(", "));
     }
     QCOMPARE(seen, (QStringList{"&File: -, &Open, E&xit",
-                                "&Player: Rankings, &Find Player..., &Statistics..., -, &Preview...",
+                                "&Player: Rankings, &Find Player..., &Statistics..., -, &Preview..., -, Change &History..., "
+                                "&Undo Last Change...",
                                 "&Help: &About Tavrolin..."}));
   }
 
