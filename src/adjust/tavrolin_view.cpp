@@ -310,6 +310,7 @@ void CTavrolinView::OnMakeChanges() {
 }
 
 void CTavrolinView::ShowPlayersEdited(std::int64_t edited) {
+  ui::tellWritten(edited == 1 ? QStringLiteral("1 player edited") : QStringLiteral("%1 players edited").arg(edited));
   CPlayersEditedDlg dialog(window());
   dialog.m_playersEdited = edited;
   ui::prompter().exec(dialog);

@@ -57,7 +57,8 @@ class CTavrolinView : public QScrollArea, public PositionChecks, public Amounts 
   // `stop` is the position box that the Tab key reaches.
   void MakePositionStop(QCheckBox* stop);
 
-  // The pass's end: the count of players edited in "Players edited".
+  // The pass's end: the count of players edited in "Players edited", and in the status bar
+  // with the change that undoes it.
   void ShowPlayersEdited(std::int64_t edited);
 
   QPushButton* m_makeChanges = nullptr;

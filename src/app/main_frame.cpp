@@ -88,16 +88,9 @@ CMainFrame::CMainFrame(CTavrolinDoc& doc, AppSettings& settings, QWidget* parent
   // place, so there is nothing to save and no file is ever touched.
   OnCommand(ID_FILE_SAVE, [] {});
 
-  // Changes are made without their history as they always were made; the user hears of it
-  // once, in the message pane, which the next prompt takes over again.
-  connect(&ui::historyNotices(), &ui::HistoryNotices::notRecorded, this, [this](const QString& why) {
-    if (m_toldNotRecorded) return;
-    m_toldNotRecorded = true;
-    ShowMessage(QString::fromLatin1(kNotRecordedText) + why);
-  });
-  connect(&ui::historyNotices(), &ui::HistoryNotices::dropped, this, [this](const QString& text) {
-    ShowMessage(text.left(1).toUpper() + text.mid(1) + QLatin1Char('.'));
-  });
+  // What a change wrote, and how to take it back, stays in the message pane until the next
+  // prompt takes it over.
+  connect(&ui::historyNotices(), &ui::HistoryNotices::dropped, this, &CMainFrame::ShowMessage);
   connect(&ui::historyNotices(), &ui::HistoryNotices::written, this, &CMainFrame::ShowMessage);
 
   UpdateTitle();

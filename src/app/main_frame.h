@@ -46,8 +46,6 @@ enum Command : int {
 
 inline constexpr const char* kMainTitle = "Tavrolin ";
 inline constexpr const char* kReadyText = "Ready";
-// Shown once a run in the message pane, followed by why, when a change could not be recorded.
-inline constexpr const char* kNotRecordedText = "Changes are not being recorded in the history: ";
 // The league pane of the status bar while no league is open.
 inline constexpr const char* kNoLeagueText = "No league open";
 
@@ -131,7 +129,6 @@ class CMainFrame : public QMainWindow {
   std::array<QAction*, 2> m_recentSeparators{};  // around the recent leagues, shown with them
   ui::LockState m_locks;
   QHash<int, QAction*> m_actions;
-  bool m_toldNotRecorded = false;
 };
 
 }  // namespace tav

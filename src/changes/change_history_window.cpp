@@ -365,7 +365,7 @@ bool ChangeHistoryWindow::step(bool redo, bool latest) {
                       .arg(redo ? "changed again" : "changed back")
                       .arg(redo ? "redoing" : "undoing")
                       .arg(s->change),
-                  result.undoId, redo ? ui::TakenBack::ByUndo : ui::TakenBack::ByRedo);
+                  result.undoId, redo ? ui::TakenBack::ByUndo : ui::TakenBack::ByRedo, result.droppedText);
   return true;
 }
 

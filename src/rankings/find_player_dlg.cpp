@@ -234,6 +234,7 @@ bool FindPlayerDialog::writeBack(int slot) {
     std::optional<std::string> shown;
     try {
       shown = m_card.writeRating(m_file, slot, text, ui::recordChange(m_file, ChangeAction(kTypedRatingKind)));
+      if (shown) ui::tellTypedRating(m_card.facts().ratings[static_cast<std::size_t>(slot)].name, m_card.facts().name, *shown);
     } catch (const ui::UserDeclined&) {
       shown = m_card.drawn(slot);  // not written: the rating as it stands
     }

@@ -266,6 +266,9 @@ bool CRankingsDlg::WriteBackRow(int row) {
     try {
       shown = m_state.writeRow(file, row, std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
                                ui::recordChange(file, ChangeAction(kTypedRatingKind)));
+      PlayerRecord player;
+      if (const RankEntry* entry = m_state.servedEntry(row); shown && entry && LeagueReader(file).readAt(entry->index, player))
+        ui::tellTypedRating(ratingNameOf(player, m_state.ratingSel()), playerName(player), *shown);
     } catch (const ui::UserDeclined&) {
       shown = m_state.drawRow(m_state.topRow(), row).rating;  // not written: the rating as it stands
     }

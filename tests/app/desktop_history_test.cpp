@@ -1,6 +1,6 @@
-// The desktop program keeps the change history without showing anything new: "Make
-// Changes" and a typed rating are on record and tavrolin-cli undoes them to the byte; when
-// the history cannot be kept, the change is made as always and the status bar says so once.
+// The desktop program keeps the change history: "Make Changes" and a typed rating are on
+// record, the status bar says under which change, and tavrolin-cli undoes them to the byte;
+// when the history cannot be kept, the change is made as always and the status bar says why.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,11 +95,12 @@ class DesktopHistoryTest : public QObject {
     d.makeChanges();
     const Bytes adjusted = d.bytes();
     QVERIFY(adjusted != d.original);
+    // The status bar tells what was written and what takes it back.
+    const QString edited = d.pane();
     d.typeRating();
     QVERIFY(d.bytes() != adjusted);
     QCOMPARE(d.prompter.dialogs, 2);
     QVERIFY(d.prompter.messages.empty());
-    QCOMPARE(d.pane(), QStringLiteral("Ready"));
 
     ChangeHistory history(d.path.string());
     const auto entries = history.read();
@@ -109,6 +110,10 @@ class DesktopHistoryTest : public QObject {
     QCOMPARE(entries[1].describe(), std::string("typed-rating"));
     QCOMPARE(entries[1].changes.size(), std::size_t(1));
     QCOMPARE(int(entries[1].changes[0].newValue), 21);
+    QCOMPARE(edited, QStringLiteral("%1 players edited (change 1); Player > Change History... to undo").arg(entries[0].players));
+    const QString name = QString::fromStdString(fixtures::sampleLeague(60, 3)[entries[1].changes[0].record].name1());
+    QVERIFY2(d.pane().contains(QStringLiteral(" of %1 ").arg(name)), qPrintable(d.pane()));
+    QVERIFY2(d.pane().endsWith(QStringLiteral(" set to 21 (change 2); Player > Change History... to undo")), qPrintable(d.pane()));
 
     // tavrolin-cli undoes them.
     const QString file = QString::fromStdString(d.path.string());
@@ -145,12 +150,12 @@ class DesktopHistoryTest : public QObject {
     QVERIFY2(question.text.endsWith(QStringLiteral("Not a directory. Make this change anyway?")), qPrintable(question.text));
     QCOMPARE(question.buttons, ui::MsgButtons::YesNo);
     QCOMPARE(question.defaultAnswer, std::optional(ui::MsgAnswer::No));
-    QVERIFY2(d.pane().startsWith(QString::fromLatin1(kNotRecordedText)), qPrintable(d.pane()));
-    QVERIFY2(d.pane().contains(QStringLiteral("Not a directory")), qPrintable(d.pane()));
+    QVERIFY2(d.pane().contains(QStringLiteral(" players edited; not recorded in the history (")), qPrintable(d.pane()));
+    QVERIFY2(d.pane().endsWith(QStringLiteral("Not a directory), so it cannot be undone")), qPrintable(d.pane()));
     // Cut at the window's edge, the message stays readable whole.
     QCOMPARE(d.shell.frame()->GetMessagePane()->toolTip(), d.pane());
 
-    // A menu's prompt takes the pane over again; the next change is neither asked about nor told.
+    // A menu's prompt takes the pane over again; the next change is not asked about, and said unrecorded.
     QStatusTipEvent leftMenu{QString()};
     QApplication::sendEvent(d.shell.frame(), &leftMenu);
     QCOMPARE(d.pane(), QStringLiteral("Ready"));
@@ -158,7 +163,7 @@ class DesktopHistoryTest : public QObject {
     d.typeRating();
     QCOMPARE(d.prompter.dialogs, 2);
     QVERIFY(d.bytes() != expected);
-    QCOMPARE(d.pane(), QStringLiteral("Ready"));
+    QVERIFY2(d.pane().contains(QStringLiteral(" set to 21; not recorded in the history (")), qPrintable(d.pane()));
     QCOMPARE(d.prompter.messages.size(), std::size_t(1));
   }
 
@@ -247,8 +252,10 @@ class DesktopHistoryTest : public QObject {
       for (std::size_t i = 0; i < kKeptChanges; ++i) history.append(kSourceCli, ChangeAction(kSetKind), {{{5, 5, 50, 51}}});
     }
     d.makeChanges();
-    QCOMPARE(d.pane(), QStringLiteral("To keep change 1001, the history of player01.lge dropped its oldest change (1), "
-                                      "which can no longer be undone."));
+    QVERIFY2(d.pane().endsWith(QStringLiteral(" players edited (change 1001); Player > Change History... to undo. To keep "
+                                              "change 1001, the history of player01.lge dropped its oldest change (1), "
+                                              "which can no longer be undone.")),
+             qPrintable(d.pane()));
   }
 };
 
