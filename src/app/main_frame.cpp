@@ -418,7 +418,13 @@ ChangeHistoryWindow& CMainFrame::HistoryWindow() {
 
 void CMainFrame::OnChangeHistory() {
   if (!ui::requireLeague(this, m_doc)) return;
+  const bool first = !m_historyWindow;
   ChangeHistoryWindow& window = HistoryWindow();
+  // Beside this window where the screen has room, so that the form and the status bar stay
+  // in sight; later where the user left it.
+  const QPoint beside = frameGeometry().topRight() + QPoint(8, 0);
+  if (first && screen() && screen()->availableGeometry().contains(QRect(beside, window.size())))
+    window.move(beside);
   window.show();
   window.raise();
   // Once the menu that asked for it has given the focus back to this window.

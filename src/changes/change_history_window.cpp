@@ -21,6 +21,7 @@
 #include "ui/prompter.h"
 #include "ui/read_only.h"
 #include "ui/row_list.h"
+#include "ui/screen_fit.h"
 
 namespace tav {
 namespace {
@@ -141,7 +142,7 @@ ChangeHistoryWindow::ChangeHistoryWindow(CTavrolinDoc& doc, QWidget* owner) : QD
   m_changes->setModel(m_changesModel);
   ui::makeRowList(m_changes, QStringLiteral("Changes"));
   m_changes->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-  m_changes->setMinimumSize(m_changes->fontMetrics().averageCharWidth() * 80, m_changes->fontMetrics().height() * 10);
+  m_changes->setMinimumHeight(m_changes->fontMetrics().height() * 6);
   m_changes->installEventFilter(this);
   layout->addWidget(m_changes, 3);
 
@@ -154,7 +155,7 @@ ChangeHistoryWindow::ChangeHistoryWindow(CTavrolinDoc& doc, QWidget* owner) : QD
   m_ratings->setModel(m_ratingsModel);
   ui::makeRowList(m_ratings, QStringLiteral("Ratings"));
   m_ratings->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  m_ratings->setMinimumHeight(m_ratings->fontMetrics().height() * 8);
+  m_ratings->setMinimumHeight(m_ratings->fontMetrics().height() * 5);
   layout->addWidget(m_ratings, 2);
 
   auto* buttons = new QHBoxLayout;
@@ -194,6 +195,8 @@ ChangeHistoryWindow::ChangeHistoryWindow(CTavrolinDoc& doc, QWidget* owner) : QD
 
   followLeague();
   m_changes->setFocus();
+  const QFontMetrics metrics = m_changes->fontMetrics();
+  ui::fitToScreen(this, QSize(metrics.averageCharWidth() * 110, metrics.height() * 34));
 }
 
 ChangeHistoryWindow::~ChangeHistoryWindow() {

@@ -24,6 +24,7 @@
 #include "adjust/preview_dlg.h"
 #include "adjust/tavrolin_view.h"
 #include "app/about_dlg.h"
+#include "changes/change_history_window.h"
 #include "rankings/find_player_dlg.h"
 #include "rankings/rankings_dlg.h"
 #include "rankings/statistics_dlg.h"
@@ -130,7 +131,8 @@ class ShellTest : public QObject {
       FindPlayerDialog find(s.doc().GetPlayerFile(), s.frame());
       StatisticsDialog statistics(s.doc().GetPlayerFile(), s.frame());
       PreviewDialog preview(s.doc().GetPlayerFile(), all, Amounts{}, s.frame());
-      for (QDialog* d : std::initializer_list<QDialog*>{&find, &statistics, &preview}) {
+      ChangeHistoryWindow history(s.doc(), s.frame());
+      for (QDialog* d : std::initializer_list<QDialog*>{&find, &statistics, &preview, &history}) {
         const QSize free = d->screen()->availableGeometry().size();
         QVERIFY2(d->width() <= free.width() && d->height() <= free.height(), qPrintable(d->windowTitle()));
       }
