@@ -37,8 +37,7 @@ class PreviewModel final : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || !m_preview) return {};
     const bool number = index.column() == 0 || index.column() >= 4;
-    if (role == Qt::TextAlignmentRole)
-      return QVariant::fromValue(Qt::Alignment(number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole) return ui::cellAlignment(number);
     if (role != Qt::DisplayRole) return {};
     const RatingChange& c = m_preview->changes()[static_cast<std::size_t>(index.row())];
     const PlayerRecord& player = m_preview->playerAt(c.record);
@@ -53,11 +52,7 @@ class PreviewModel final : public QAbstractTableModel {
   }
 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    static const char* const kNames[] = {"Record", "Name", "Position", "Rating", "Old", "New"};
-    if (role != Qt::DisplayRole || section < 0) return {};
-    // The rows' headers are hidden, but a screen reader reads them: the row's number.
-    if (orientation == Qt::Vertical) return section + 1;
-    return section < 6 ? QVariant(QString::fromLatin1(kNames[section])) : QVariant();
+    return ui::rowListHeader({"Record", "Name", "Position", "Rating", "Old", "New"}, section, orientation, role);
   }
 
  private:

@@ -29,17 +29,6 @@ namespace {
 QString qtext(const std::string& s) { return QString::fromStdString(s); }
 QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-QVariant alignment(bool number) {
-  return QVariant::fromValue(Qt::Alignment(number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-}
-
-QVariant header(const char* const (&names)[7], int section, Qt::Orientation orientation, int role) {
-  if (role != Qt::DisplayRole || section < 0) return {};
-  // The rows' headers are hidden, but a screen reader reads them: the row's number.
-  if (orientation == Qt::Vertical) return section + 1;
-  return section < 7 ? QVariant(QString::fromLatin1(names[section])) : QVariant();
-}
-
 }  // namespace
 
 // The changes, newest first: id, time, source, what, players, ratings, undone.
@@ -61,7 +50,7 @@ class ChangesModel final : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || !m_state) return {};
     const HistoryState::Change& c = m_state->changes()[static_cast<std::size_t>(index.row())];
-    if (role == Qt::TextAlignmentRole) return alignment(index.column() == 0 || index.column() == 4 || index.column() == 5);
+    if (role == Qt::TextAlignmentRole) return ui::cellAlignment(index.column() == 0 || index.column() == 4 || index.column() == 5);
     // Recorded in UTC; shown in the user's own time, the recorded text beside it.
     if (role == Qt::ToolTipRole && index.column() == 1) return qtext(c.time);
     if (role != Qt::DisplayRole) return {};
@@ -80,8 +69,7 @@ class ChangesModel final : public QAbstractTableModel {
   }
 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    static const char* const kNames[7] = {"Id", "Time", "Source", "What", "Players", "Ratings", "Undone"};
-    return header(kNames, section, orientation, role);
+    return ui::rowListHeader({"Id", "Time", "Source", "What", "Players", "Ratings", "Undone"}, section, orientation, role);
   }
 
  private:
@@ -106,7 +94,7 @@ class RatedChangesModel final : public QAbstractTableModel {
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || !m_rows) return {};
-    if (role == Qt::TextAlignmentRole) return alignment(index.column() == 0 || index.column() >= 4);
+    if (role == Qt::TextAlignmentRole) return ui::cellAlignment(index.column() == 0 || index.column() >= 4);
     if (role != Qt::DisplayRole) return {};
     const RatedChanges::Row r = m_rows->row(static_cast<std::size_t>(index.row()));
     switch (index.column()) {
@@ -121,8 +109,7 @@ class RatedChangesModel final : public QAbstractTableModel {
   }
 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    static const char* const kNames[7] = {"Record", "Name", "Position", "Rating", "Old", "New", "Now"};
-    return header(kNames, section, orientation, role);
+    return ui::rowListHeader({"Record", "Name", "Position", "Rating", "Old", "New", "Now"}, section, orientation, role);
   }
 
  private:

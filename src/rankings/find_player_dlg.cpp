@@ -44,8 +44,7 @@ class FoundPlayersModel final : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
     const bool number = index.column() == 0 || index.column() == 3;
-    if (role == Qt::TextAlignmentRole)
-      return QVariant::fromValue(Qt::Alignment(number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole) return ui::cellAlignment(number);
     if (role != Qt::DisplayRole) return {};
     const FoundPlayer& p = m_players[static_cast<std::size_t>(index.row())];
     switch (index.column()) {
@@ -58,11 +57,7 @@ class FoundPlayersModel final : public QAbstractTableModel {
   }
 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    static const char* const kNames[] = {"Record", "Name", "Position", "Number", "Status"};
-    if (role != Qt::DisplayRole || section < 0) return {};
-    // The rows' headers are hidden, but a screen reader reads them: the row's number.
-    if (orientation == Qt::Vertical) return section + 1;
-    return section < 5 ? QVariant(QString::fromLatin1(kNames[section])) : QVariant();
+    return ui::rowListHeader({"Record", "Name", "Position", "Number", "Status"}, section, orientation, role);
   }
 
  private:

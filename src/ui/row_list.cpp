@@ -17,4 +17,14 @@ void makeRowList(QTableView* view, const QString& name) {
   view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
+QVariant rowListHeader(std::initializer_list<const char*> names, int section, Qt::Orientation orientation, int role) {
+  if (role != Qt::DisplayRole || section < 0) return {};
+  if (orientation == Qt::Vertical) return section + 1;
+  return static_cast<std::size_t>(section) < names.size() ? QVariant(QString::fromLatin1(names.begin()[section])) : QVariant();
+}
+
+QVariant cellAlignment(bool number) {
+  return QVariant::fromValue(Qt::Alignment(number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
 }  // namespace tav::ui
