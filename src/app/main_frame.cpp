@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QStatusBar>
@@ -30,6 +31,24 @@
 
 namespace tav {
 namespace {
+
+// The message pane: a text wider than the pane ends in an ellipsis, so that a cut is seen as
+// one, and asks for no width of its own, so that a long message never widens the window.
+// text() keeps the whole message for screen readers; the tooltip shows it too.
+class MessagePane : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+    style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), shown, foregroundRole());
+  }
+};
 
 struct Accelerator {
   QKeyCombination key;
@@ -183,7 +202,7 @@ void CMainFrame::CreateBars() {
   statusBar()->setAccessibleName(QStringLiteral("Status bar"));
   if (auto* grip = statusBar()->findChild<QSizeGrip*>()) grip->setAccessibleName(QStringLiteral("Resize the window"));
 
-  m_messagePane = new QLabel(QString::fromLatin1(kReadyText));
+  m_messagePane = new MessagePane(QString::fromLatin1(kReadyText));
   m_messagePane->setObjectName(QStringLiteral("messagePane"));
   statusBar()->addWidget(m_messagePane, 1);
   m_leaguePane = new QLabel;
