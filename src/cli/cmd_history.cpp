@@ -1,6 +1,4 @@
 // history: the changes recorded for a league, newest first, or every rating of one of them.
-#include <algorithm>
-
 #include "cli/change_history.h"
 #include "common/integer_field.h"
 #include "cli/cli_error.h"
@@ -14,9 +12,9 @@ namespace {
 const HistoryEntry& findChange(const std::vector<HistoryEntry>& entries, const std::string& idText,
                                const ChangeHistory& history) {
   const auto id = parseInteger(idText, 1, kIntegerFieldBound, optionLabel(kChange));
-  const auto it = std::find_if(entries.begin(), entries.end(), [id](const HistoryEntry& e) { return e.id == id; });
-  if (it == entries.end()) usageError(notKeptText(entries, id, history.league()));
-  return *it;
+  const HistoryEntry* entry = findEntry(entries, id);
+  if (!entry) usageError(notKeptText(entries, id, history.league()));
+  return *entry;
 }
 
 void showChange(const HistoryEntry& e, const std::string& what, bool undone, const std::string& path,

@@ -13,11 +13,6 @@ std::string counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + ' ' + (n == 1 ? one : many);
 }
 
-const HistoryEntry* findEntry(const std::vector<HistoryEntry>& entries, std::int64_t id) {
-  const auto it = std::ranges::find(entries, id, &HistoryEntry::id);
-  return it == entries.end() ? nullptr : &*it;
-}
-
 }  // namespace
 
 RatedChanges::RatedChanges(LeagueReader& league, std::vector<RatingChange> changes) : changes_(std::move(changes)) {

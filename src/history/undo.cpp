@@ -7,13 +7,6 @@ namespace {
 
 bool isUndo(const HistoryEntry& e) { return e.action.kind == kUndoKind; }
 
-// Entries are kept oldest first, their ids counting up.
-const HistoryEntry* findEntry(std::span<const HistoryEntry> entries, std::int64_t id) {
-  const auto it = std::lower_bound(entries.begin(), entries.end(), id,
-                                   [](const HistoryEntry& e, std::int64_t wanted) { return e.id < wanted; });
-  return it != entries.end() && it->id == id ? &*it : nullptr;
-}
-
 enum class Step { Undo, Redo };
 
 const HistoryEntry& chooseTarget(std::span<const HistoryEntry> entries, std::optional<std::int64_t> id, Step step,
@@ -123,6 +116,13 @@ UndoResult revert(PlayerFile& file, ChangeHistory& history, std::optional<std::i
 }
 
 }  // namespace
+
+const HistoryEntry* findEntry(std::span<const HistoryEntry> entries, std::int64_t id) {
+  // Their ids count up.
+  const auto it = std::lower_bound(entries.begin(), entries.end(), id,
+                                   [](const HistoryEntry& e, std::int64_t wanted) { return e.id < wanted; });
+  return it != entries.end() && it->id == id ? &*it : nullptr;
+}
 
 std::set<std::int64_t> undoneChanges(std::span<const HistoryEntry> entries) {
   // Newest first, so that whether an undo is undone itself is settled before it counts.

@@ -17,6 +17,10 @@
 
 namespace tav {
 
+// Change `id` among `entries` (oldest first, as a history reads them); null when they do not
+// hold it.
+const HistoryEntry* findEntry(std::span<const HistoryEntry> entries, std::int64_t id);
+
 // The ids of the changes that a later undo reverted, that undo not being undone itself (an
 // undo of an undo gives the change back: it counts as not undone again).
 std::set<std::int64_t> undoneChanges(std::span<const HistoryEntry> entries);
