@@ -21,13 +21,4 @@ ChangeRecorder recordChange(const ParsedArgs& args, const std::string& path, Cha
   return recorder;
 }
 
-void forEachNamed(LeagueReader& league, const std::vector<RatingChange>& changes, const NamedSink& f) {
-  PlayerRecord record;
-  bool present = false;
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    if (i == 0 || changes[i].record != changes[i - 1].record) present = league.readAt(changes[i].record, record);
-    f(changes[i], present ? &record : nullptr);
-  }
-}
-
 }  // namespace tav::cli

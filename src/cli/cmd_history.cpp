@@ -1,10 +1,10 @@
 // history: the changes recorded for a league, newest first, or every rating of one of them.
-#include "cli/change_history.h"
 #include "common/integer_field.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/rating_changes.h"
 #include "history/undo.h"
+#include "playerfile/league.h"
 
 namespace tav::cli {
 namespace {
@@ -31,7 +31,7 @@ void showChange(const HistoryEntry& e, const std::string& what, bool undone, con
     json.key("players").value(static_cast<std::int64_t>(e.players));
     json.key("undone").value(undone);
     json.key("ratings").beginArray();
-    forEachNamed(league, e.changes, [&](const RatingChange& c, const PlayerRecord* r) { writeChangeJson(json, c, r); });
+    forEachBesideRecord(league, e.changes, [&](const RatingChange& c, const PlayerRecord* r) { writeChangeJson(json, c, r); });
     json.endArray();
     json.endObject();
     return;
@@ -40,7 +40,7 @@ void showChange(const HistoryEntry& e, const std::string& what, bool undone, con
       << (undone ? " (undone)" : "") << '\n';
   if (!e.changes.empty())
     printTable(out, changeHeader(), [&](const RowSink& row) {
-      forEachNamed(league, e.changes, [&](const RatingChange& c, const PlayerRecord* r) { row(changeCells(c, r)); });
+      forEachBesideRecord(league, e.changes, [&](const RatingChange& c, const PlayerRecord* r) { row(changeCells(c, r)); });
     });
   out << e.ratings << (e.ratings == 1 ? " rating of " : " ratings of ") << e.players
       << (e.players == 1 ? " player\n" : " players\n");

@@ -1,11 +1,11 @@
 // undo and redo: a change of the history reverted, all of it or nothing, and an undo taken back.
-#include "cli/change_history.h"
 #include "common/integer_field.h"
 #include "cli/cli_error.h"
 #include "cli/commands.h"
 #include "cli/open_league.h"
 #include "cli/rating_changes.h"
 #include "history/undo.h"
+#include "playerfile/league.h"
 
 namespace tav::cli {
 namespace {
@@ -59,7 +59,7 @@ Outcome report(const ParsedArgs& args, std::ostream& out, bool redo) {
     if (!result.conflicts.empty()) {
       json.key("conflicts").beginArray();
       std::size_t k = 0;
-      forEachNamed(league, conflicting, [&](const RatingChange& c, const PlayerRecord* r) {
+      forEachBesideRecord(league, conflicting, [&](const RatingChange& c, const PlayerRecord* r) {
         json.beginObject();
         writeChangeFields(json, c, r);
         const auto& found = result.conflicts[k++].found;
@@ -73,7 +73,7 @@ Outcome report(const ParsedArgs& args, std::ostream& out, bool redo) {
     } else {
       json.key("recorded_as").value(result.undoId);
       json.key("ratings").beginArray();
-      forEachNamed(league, result.writes, [&](const RatingChange& c, const PlayerRecord* r) { writeChangeJson(json, c, r); });
+      forEachBesideRecord(league, result.writes, [&](const RatingChange& c, const PlayerRecord* r) { writeChangeJson(json, c, r); });
       json.endArray();
     }
     json.endObject();
@@ -84,13 +84,13 @@ Outcome report(const ParsedArgs& args, std::ostream& out, bool redo) {
     headers.push_back("now");
     printTable(out, headers, [&](const RowSink& row) {
       std::size_t k = 0;
-      forEachNamed(league, conflicting,
+      forEachBesideRecord(league, conflicting,
                    [&](const RatingChange&, const PlayerRecord* r) { row(conflictCells(result.conflicts[k++], r)); });
     });
   } else {
     if (!result.writes.empty())
       printTable(out, changeHeader(), [&](const RowSink& row) {
-        forEachNamed(league, result.writes, [&](const RatingChange& c, const PlayerRecord* r) { row(changeCells(c, r)); });
+        forEachBesideRecord(league, result.writes, [&](const RatingChange& c, const PlayerRecord* r) { row(changeCells(c, r)); });
       });
     const auto n = result.writes.size();
     out << n << (n == 1 ? " rating " : " ratings ") << (dryRun ? "would be changed " : "changed ")

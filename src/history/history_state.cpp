@@ -16,12 +16,10 @@ std::string counted(std::size_t n, const char* one, const char* many) {
 }  // namespace
 
 RatedChanges::RatedChanges(LeagueReader& league, std::vector<RatingChange> changes) : changes_(std::move(changes)) {
-  PlayerRecord record;
-  for (const RatingChange& c : changes_) {
-    if (!records_.empty() && records_.back().first == c.record) continue;
-    const bool present = league.readAt(c.record, record);
-    records_.emplace_back(c.record, present ? std::optional(record) : std::nullopt);
-  }
+  forEachBesideRecord(league, changes_, [this](const RatingChange& c, const PlayerRecord* record) {
+    if (records_.empty() || records_.back().first != c.record)
+      records_.emplace_back(c.record, record ? std::optional(*record) : std::nullopt);
+  });
 }
 
 RatedChanges::Row RatedChanges::row(std::size_t i) const {

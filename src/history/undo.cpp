@@ -37,17 +37,6 @@ const HistoryEntry& chooseTarget(std::span<const HistoryEntry> entries, std::opt
   return *named;
 }
 
-// Calls `each` with every run of changes that belong to one record.
-template <class Each>
-void byRecord(const std::vector<RatingChange>& changes, Each each) {
-  for (auto first = changes.begin(); first != changes.end();) {
-    const auto last =
-        std::find_if(first, changes.end(), [&](const RatingChange& c) { return c.record != first->record; });
-    each(first->record, first, last);
-    first = last;
-  }
-}
-
 UndoResult revert(PlayerFile& file, ChangeHistory& history, std::optional<std::int64_t> id, Step step, bool dryRun,
                   const std::string& source) {
   ChangeAction action(kUndoKind);
@@ -87,21 +76,17 @@ UndoResult revert(PlayerFile& file, ChangeHistory& history, std::optional<std::i
   result.target = std::move(*found);
   action.undoes = chosen.id;
 
-  PlayerRecord record;
   result.writes.reserve(result.target.ratings);
-  byRecord(result.target.changes, [&](std::uint32_t index, auto first, auto last) {
-    const bool present = league.readAt(index, record);
-    for (auto c = first; c != last; ++c) {
-      if (!present) {
-        result.conflicts.push_back({*c, std::nullopt});
-        continue;
-      }
-      const std::uint8_t now = record.rating(c->slot);
-      if (now == c->newValue)
-        result.writes.push_back({index, c->slot, c->newValue, c->oldValue});
-      else if (now != c->oldValue)
-        result.conflicts.push_back({*c, now});
+  forEachBesideRecord(league, result.target.changes, [&](const RatingChange& c, const PlayerRecord* record) {
+    if (!record) {
+      result.conflicts.push_back({c, std::nullopt});
+      return;
     }
+    const std::uint8_t now = record->rating(c.slot);
+    if (now == c.newValue)
+      result.writes.push_back({c.record, c.slot, c.newValue, c.oldValue});
+    else if (now != c.oldValue)
+      result.conflicts.push_back({c, now});
   });
   std::vector<RatingChange>().swap(result.target.changes);  // counted, no longer listed: its memory goes
   if (!result.conflicts.empty() || dryRun) return result;

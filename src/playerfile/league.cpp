@@ -86,4 +86,14 @@ std::vector<std::uint8_t> LeagueReader::trailing() {
   return bytes;
 }
 
+void forEachBesideRecord(LeagueReader& league, std::span<const RatingChange> changes,
+                         const std::function<void(const RatingChange&, const PlayerRecord* record)>& f) {
+  PlayerRecord record;
+  bool present = false;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    if (i == 0 || changes[i].record != changes[i - 1].record) present = league.readAt(changes[i].record, record);
+    f(changes[i], present ? &record : nullptr);
+  }
+}
+
 }  // namespace tav

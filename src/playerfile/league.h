@@ -3,10 +3,13 @@
 // at a time, so that memory stays the same however large the file is.
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "playerfile/player_record.h"
+#include "playerfile/rating_change.h"
 
 namespace tav {
 
@@ -60,5 +63,10 @@ class LeagueReader {
   std::vector<std::uint8_t> block_;  // the bytes from record blockStart_ on
   std::uint64_t blockStart_ = 0;
 };
+
+// Hands `f` each of `changes` (in file order) beside its record as the league holds it now,
+// each record read once; the record is null when the league no longer holds it.
+void forEachBesideRecord(LeagueReader& league, std::span<const RatingChange> changes,
+                         const std::function<void(const RatingChange&, const PlayerRecord* record)>& f);
 
 }  // namespace tav
