@@ -9,13 +9,12 @@ PassPreview::PassPreview(LeagueReader& league, const PositionFlags& flags, const
     : m_flags(flags), m_amounts(amounts) {
   m_result = PlanAdjustmentPass(league, flags, amounts,
                                 [this](std::uint32_t index, const PlayerRecord& before, const PlayerRecord& after) {
-                                  if (m_changes.size() + kRatingCount > kMaxListedChanges) {
-                                    m_complete = false;
+                                  if (m_changes.full()) {
+                                    m_changes.setIncomplete();
                                     return;
                                   }
                                   m_players.emplace_back(index, before);
-                                  forEachRatingChange(index, before, after,
-                                                      [this](const RatingChange& c) { m_changes.push_back(c); });
+                                  m_changes.addRecord(index, before, after);
                                 });
 }
 
@@ -26,7 +25,8 @@ const PlayerRecord& PassPreview::playerAt(std::uint32_t record) const {
 }
 
 std::optional<PassResult> PassPreview::write(PlayerFile& file, const ChangeRecorder& recorder) const {
-  if (!m_complete) return std::nullopt;
+  if (!complete()) return std::nullopt;
+  const std::vector<RatingChange>& listed = changes();
   ChangeWriter writer(file, recorder);
   // Planned again under the lock, where no cooperating program can write until we are done.
   std::size_t next = 0;
@@ -34,12 +34,12 @@ std::optional<PassResult> PassPreview::write(PlayerFile& file, const ChangeRecor
   const PassResult now = PlanAdjustmentPass(
       writer.league(), m_flags, m_amounts, [&](std::uint32_t index, const PlayerRecord& before, const PlayerRecord& after) {
         forEachRatingChange(index, before, after, [&](const RatingChange& c) {
-          same = same && next < m_changes.size() && m_changes[next] == c;
+          same = same && next < listed.size() && listed[next] == c;
           ++next;
         });
       });
-  if (!same || next != m_changes.size() || now.notReached != m_result.notReached) return std::nullopt;
-  writer.plan(m_changes);
+  if (!same || next != listed.size() || now.notReached != m_result.notReached) return std::nullopt;
+  writer.plan(listed);
   writer.write();
   return now;
 }

@@ -28,12 +28,12 @@ class PassPreview {
   // The players of the ticked positions reached, and the records the file no longer held.
   const PassResult& result() const { return m_result; }
   // The ratings that would change, by record, then slot.
-  const std::vector<RatingChange>& changes() const { return m_changes; }
+  const std::vector<RatingChange>& changes() const { return m_changes.changes(); }
   // The record of a player whose ratings would change, as read.
   const PlayerRecord& playerAt(std::uint32_t record) const;
   // False for a plan too large to hold at once (only a file far larger than any league
   // makes one): listed in part, and never written from here.
-  bool complete() const { return m_complete; }
+  bool complete() const { return m_changes.complete(); }
 
   // Writes the listed changes through the one write sequence, `recorder` hearing of them
   // first, when the league, read again under its write lock, still plans exactly them.
@@ -44,9 +44,8 @@ class PassPreview {
   PositionFlags m_flags;
   Amounts m_amounts;
   PassResult m_result;
-  std::vector<RatingChange> m_changes;
+  ChangeList m_changes;
   std::vector<std::pair<std::uint32_t, PlayerRecord>> m_players;  // in file order
-  bool m_complete = true;
 };
 
 }  // namespace tav
