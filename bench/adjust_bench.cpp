@@ -1,7 +1,7 @@
 // The adjustment pass over a league of 32,767 players of whom half are of a ticked position,
 // beside one plain read of the same file: what the rewrites add to the reading; and the
-// same pass keeping its change history, which reads the league once more and forces one
-// entry to the disk before the first write.
+// same pass keeping its change history, which appends its plan as one entry and forces it
+// to the disk before the first write.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 
