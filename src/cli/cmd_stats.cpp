@@ -9,7 +9,7 @@
 #include "common/decimal_text.h"
 #include "playerfile/league.h"
 #include "playerfile/player_facts.h"
-#include "rankings/core/rating_stats.h"
+#include "rankings/core/statistics.h"
 #include "rankings/core/stats_chart.h"
 
 namespace tav::cli {
@@ -27,14 +27,6 @@ std::vector<RatedPosition> ratedPositions(const std::string& rating, std::option
   }
   if (out.empty()) resolveRating(rating, std::nullopt, optionLabel(kRating));  // says why
   return out;
-}
-
-std::vector<PositionStats> gather(const std::string& path, const std::vector<RatedPosition>& rated, StatsCategory category) {
-  StatsTally tally(rated, category);
-  LeagueReader league(path);
-  PlayerRecord r;
-  while (league.next(r)) tally.add(r);
-  return tally.result();
 }
 
 std::string positionText(const PositionStats& p) { return std::string(positionInfo(p.position).name); }
@@ -99,7 +91,8 @@ Outcome runStats(const ParsedArgs& args, std::ostream& out) {
   const auto rated = positionArg ? ratedPositions(args.required(kRating), resolvePosition(*positionArg, optionLabel(kPosition)))
                                  : ratedPositions(args.required(kRating), std::nullopt);
 
-  const std::vector<PositionStats> all = gather(path, rated, category);
+  LeagueReader league(path);
+  const std::vector<PositionStats> all = tallyPositions(league, rated, category);
   if (format == "json") {
     JsonWriter json(out);
     if (!byPosition) {

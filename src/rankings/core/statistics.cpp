@@ -1,6 +1,7 @@
 #include "rankings/core/statistics.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "playerfile/player_facts.h"
 #include "rankings/core/stats_chart.h"
@@ -30,12 +31,18 @@ std::string StatisticsFigures::title() const { return statsTitle(chosen, categor
 
 std::string StatisticsFigures::chartSvg() const { return statsChartSvg(title(), chosen.stats); }
 
-StatisticsFigures tallyStatistics(LeagueReader& league, int position, int slot, StatsCategory category) {
-  StatsTally tally(positionsRatedAs(position, slot), category);
+std::vector<PositionStats> tallyPositions(LeagueReader& league, std::vector<RatedPosition> rated,
+                                          StatsCategory category) {
+  StatsTally tally(std::move(rated), category);
   league.rewind();
   PlayerRecord record;
   while (league.next(record)) tally.add(record);
-  StatisticsFigures figures{category, {position, slot, {}}, tally.result()};
+  return tally.result();
+}
+
+StatisticsFigures tallyStatistics(LeagueReader& league, int position, int slot, StatsCategory category) {
+  StatisticsFigures figures{category, {position, slot, {}},
+                            tallyPositions(league, positionsRatedAs(position, slot), category)};
   const auto chosen = std::ranges::find(figures.byPosition, position, &PositionStats::position);
   if (chosen != figures.byPosition.end()) figures.chosen = *chosen;
   return figures;

@@ -35,6 +35,9 @@ struct StatisticsFigures {
   std::string chartSvg() const;  // the chart that stats --format svg writes
 };
 
+// The figures of each position given, in that order: the league read once, from its first record.
+std::vector<PositionStats> tallyPositions(LeagueReader& league, std::vector<RatedPosition> rated,
+                                          StatsCategory category);
 // Reads the league once, from its first record.
 StatisticsFigures tallyStatistics(LeagueReader& league, int position, int slot, StatsCategory category);
 
