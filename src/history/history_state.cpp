@@ -109,16 +109,8 @@ std::string HistoryState::nothingToUndo() const {
 
 UndoResult HistoryState::run(PlayerFile& file, const Step& step) {
   ChangeHistory history(file.path());
-  UndoResult result;
-  if (step.redo) {
-    // redoChange() takes what the history offers when it runs: the one asked about, or nothing.
-    if (undoToRedo(history.read(ChangeHistory::Changes::Counted)) != step.target)
-      throw UndoRefused("the history of " + league_ + " has changed since: change " + std::to_string(step.change) +
-                        " can no longer be redone");
-    result = redoChange(file, history, false, kSourceDesktop);
-  } else {
-    result = undoChange(file, history, step.target, false, kSourceDesktop);
-  }
+  UndoResult result = step.redo ? redoChange(file, history, false, kSourceDesktop, step.target)
+                                : undoChange(file, history, step.target, false, kSourceDesktop);
   std::vector<RatingChange> inTheWay;
   inTheWay.reserve(result.conflicts.size());
   for (const UndoConflict& c : result.conflicts) inTheWay.push_back(c.change);

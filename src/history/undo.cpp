@@ -13,6 +13,13 @@ const HistoryEntry& chooseTarget(std::span<const HistoryEntry> entries, std::opt
                                  const std::string& league) {
   if (step == Step::Redo) {
     const auto undo = undoToRedo(entries);
+    if (id && undo != id) {
+      // The redo asked about, named by the change it gives back, is no longer the one offered.
+      const HistoryEntry* asked = findEntry(entries, *id);
+      const std::int64_t change = asked && isUndo(*asked) ? undoEffect(entries, *asked)->change : *id;
+      throw UndoRefused("the history of " + league + " has changed since: change " + std::to_string(change) +
+                        " can no longer be redone");
+    }
     if (!undo) throw UndoRefused("nothing to redo: no undo in the history of " + league + " stands since its latest change");
     return *findEntry(entries, *undo);
   }
@@ -156,8 +163,9 @@ UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<st
   return revert(file, history, id, Step::Undo, dryRun, source);
 }
 
-UndoResult redoChange(PlayerFile& file, ChangeHistory& history, bool dryRun, const std::string& source) {
-  return revert(file, history, std::nullopt, Step::Redo, dryRun, source);
+UndoResult redoChange(PlayerFile& file, ChangeHistory& history, bool dryRun, const std::string& source,
+                      std::optional<std::int64_t> undo) {
+  return revert(file, history, undo, Step::Redo, dryRun, source);
 }
 
 }  // namespace tav

@@ -78,7 +78,9 @@ struct UndoResult {
 // FileError. The file is left at its start.
 UndoResult undoChange(PlayerFile& file, ChangeHistory& history, std::optional<std::int64_t> id, bool dryRun,
                       const std::string& source);
-// Undoes the undo that undoToRedo() names, as undoChange() does.
-UndoResult redoChange(PlayerFile& file, ChangeHistory& history, bool dryRun, const std::string& source);
+// Undoes the undo that undoToRedo() names, as undoChange() does. With `undo`, only that one: a
+// history that offers another by the time the lock is held refuses it (UndoRefused).
+UndoResult redoChange(PlayerFile& file, ChangeHistory& history, bool dryRun, const std::string& source,
+                      std::optional<std::int64_t> undo = std::nullopt);
 
 }  // namespace tav

@@ -177,12 +177,18 @@ TEST_F(HistoryStateTest, UndoWritesAndChoosesNothingThenRatingsChangedSinceRefus
 }
 
 TEST_F(HistoryStateTest, ARedoAskedAboutIsRefusedWhenTheHistoryMovedOn) {
-  HistoryState s = loaded({"pass", "undo"});
-  const auto redo = *s.redoStep();
-  make("set");  // another program, meanwhile: a new change ends what can be redone
-  const Bytes before = fx::readFile(path);
-  EXPECT_THROW(s.run(file, redo), UndoRefused);
-  EXPECT_EQ(fx::readFile(path), before);
+  // What another program did meanwhile: a new change ends what can be redone, and another
+  // undo puts a different redo first.
+  for (const std::string meanwhile : {"set", "undo"}) {
+    SCOPED_TRACE(meanwhile);
+    std::filesystem::remove_all(state.historyFolder());
+    HistoryState s = loaded({"pass", "set", "undo"});
+    const auto redo = *s.redoStep();
+    make(meanwhile);
+    const Bytes before = fx::readFile(path);
+    EXPECT_THROW(s.run(file, redo), UndoRefused);
+    EXPECT_EQ(fx::readFile(path), before);
+  }
 }
 
 TEST_F(HistoryStateTest, AHistoryThatCannotBeReadIsSaidAndListsNothing) {
