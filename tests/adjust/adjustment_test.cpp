@@ -87,12 +87,10 @@ TEST_P(AdjustmentPass, GivesTheIndependentResultPassAfterPass) {
     ASSERT_EQ(now, expected) << "pass " << pass;
     EXPECT_EQ(test::differenceOutsideRatings(original, now), "");
     if (pass == 2) {
-      ChangeList differences;
-      for (std::size_t r = 0; r < before.size() / kRecordSize; ++r)
-        differences.addRecord(static_cast<std::uint32_t>(r), recordAt(before, r), recordAt(now, r));
+      const std::vector<RatingChange> differences = fx::ratingsChanged(before, now);
       EXPECT_EQ(handed.has_value(), !differences.empty()) << "handed over when, and only when, a rating changes";
       if (handed) {
-        EXPECT_EQ(handed->changes(), differences.changes());
+        EXPECT_EQ(handed->changes(), differences);
       }
     }
   }
@@ -113,14 +111,12 @@ TEST_P(Preview, ListsAndWritesWhatThePassWould) {
   fx::writeFile(path, original);
   Bytes expected = original;
   const std::int64_t count = test::expectedPass(expected, c.ticked, c.typed);
-  ChangeList differences;
-  for (std::size_t r = 0; r < original.size() / kRecordSize; ++r)
-    differences.addRecord(static_cast<std::uint32_t>(r), recordAt(original, r), recordAt(expected, r));
+  const std::vector<RatingChange> differences = fx::ratingsChanged(original, expected);
 
   LeagueReader league(path.string());
   const PassPreview preview(league, flagsOf(c.ticked), amountsOf(c.typed));
   EXPECT_EQ(preview.result().edited, count);
-  EXPECT_EQ(preview.changes(), differences.changes());
+  EXPECT_EQ(preview.changes(), differences);
   for (const RatingChange& change : preview.changes())
     EXPECT_EQ(preview.playerAt(change.record), recordAt(original, change.record));
   EXPECT_EQ(fx::readFile(path), original) << "listing writes nothing";

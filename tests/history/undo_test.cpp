@@ -148,17 +148,6 @@ struct LeagueFaults : SystemCalls {
   int count = 0;
 };
 
-// The ratings that differ between two copies of a league, in file order.
-std::vector<RatingChange> ratingsChanged(const Bytes& before, const Bytes& after) {
-  std::vector<RatingChange> changes;
-  for (std::uint32_t r = 0; (r + 1) * kRecordSize <= before.size(); ++r)
-    for (std::uint8_t s = 0; s < kRatingCount; ++s) {
-      const std::size_t at = r * kRecordSize + kRatingOffset + s;
-      if (before[at] != after[at]) changes.push_back({r, s, before[at], after[at]});
-    }
-  return changes;
-}
-
 // A change that stops partway is in the history as far as it reached the league: no entry
 // when nothing did, only the ratings written when some were (more only where a failed write
 // could not be put back), and an undo that wrote nothing is no undo; undo then gives back
@@ -207,7 +196,7 @@ TEST_F(Undo, AChangeStoppedPartwayIsRecordedAsFarAsItReachedTheLeague) {
       continue;
     }
     ASSERT_EQ(entries.size(), 1u);
-    const auto written = ratingsChanged(original, bytes());
+    const auto written = fx::ratingsChanged(original, bytes());
     ASSERT_FALSE(written.empty());
     if (c.recorded == Case::Exactly) {
       EXPECT_EQ(entries[0].changes, written);

@@ -12,6 +12,16 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<RatingChange> ratingsChanged(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
+  std::vector<RatingChange> changes;
+  for (std::uint32_t r = 0; (r + 1) * kRecordSize <= before.size(); ++r)
+    for (std::uint8_t s = 0; s < kRatingCount; ++s) {
+      const std::size_t at = r * kRecordSize + kRatingOffset + s;
+      if (before[at] != after[at]) changes.push_back({r, s, before[at], after[at]});
+    }
+  return changes;
+}
+
 TempDir::TempDir() {
   std::string templ = (std::filesystem::temp_directory_path() / "tavrolin-test-XXXXXX").string();
   if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot make a temporary directory");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "playerfile/player_record.h"
+#include "playerfile/rating_change.h"
 #include "sample/sample_league.h"
 
 namespace tav::fixtures {
@@ -27,6 +28,9 @@ using sample::setStatus;
 using sample::writeFile;
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
+
+// The ratings that differ between two copies of a league, in file order.
+std::vector<RatingChange> ratingsChanged(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after);
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class TempDir {
