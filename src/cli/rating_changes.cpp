@@ -19,22 +19,23 @@ std::vector<std::string> changeHeader(bool typed) {
 }
 
 std::vector<std::string> changeCells(const RatingChange& c, const PlayerRecord* r, std::optional<int> typed) {
-  std::vector<std::string> cells{std::to_string(c.record), r ? playerName(*r) : "", r ? positionName(*r) : "",
-                                 r ? ratingNameOf(*r, c.slot) : ratingName(std::nullopt, c.slot),
-                                 std::to_string(c.oldValue)};
+  ChangeFacts facts = changeFacts(c, r);
+  std::vector<std::string> cells{std::to_string(c.record), std::move(facts.name), std::move(facts.position),
+                                 std::move(facts.rating), std::to_string(c.oldValue)};
   if (typed) cells.push_back(std::to_string(*typed));
   cells.push_back(std::to_string(c.newValue));
   return cells;
 }
 
 void writeChangeFields(JsonWriter& json, const RatingChange& c, const PlayerRecord* r, std::optional<int> typed) {
+  const ChangeFacts facts = changeFacts(c, r);
   json.key("record").value(static_cast<std::int64_t>(c.record));
-  json.key("name").value(r ? playerName(*r) : "");
+  json.key("name").value(facts.name);
   json.key("position");
-  if (r && positionOf(*r)) json.value(positionName(*r));
-  else json.null();
+  if (facts.position.empty()) json.null();
+  else json.value(facts.position);
   json.key("slot").value(c.slot);
-  json.key("rating").value(r ? ratingNameOf(*r, c.slot) : ratingName(std::nullopt, c.slot));
+  json.key("rating").value(facts.rating);
   json.key("old").value(c.oldValue);
   if (typed) json.key("typed").value(*typed);
   json.key("new").value(c.newValue);

@@ -26,18 +26,15 @@ RatedChanges::Row RatedChanges::row(std::size_t i) const {
   const RatingChange& c = changes_.at(i);
   const auto at = std::ranges::lower_bound(records_, c.record, {}, &decltype(records_)::value_type::first);
   const PlayerRecord* record = at != records_.end() && at->first == c.record && at->second ? &*at->second : nullptr;
+  ChangeFacts facts = changeFacts(c, record);
   Row row;
   row.record = c.record;
+  row.name = std::move(facts.name);
+  row.position = std::move(facts.position);
+  row.rating = std::move(facts.rating);
   row.oldValue = c.oldValue;
   row.newValue = c.newValue;
-  if (!record) {
-    row.rating = ratingName(std::nullopt, c.slot);
-    return row;
-  }
-  row.name = playerName(*record);
-  row.position = positionName(*record);
-  row.rating = ratingNameOf(*record, c.slot);
-  row.now = record->rating(c.slot);
+  if (record) row.now = record->rating(c.slot);
   return row;
 }
 

@@ -78,4 +78,9 @@ PlayerFacts playerFacts(const PlayerRecord& record, std::uint64_t index) {
   return facts;
 }
 
+ChangeFacts changeFacts(const RatingChange& change, const PlayerRecord* record) {
+  if (!record) return {{}, {}, ratingName(std::nullopt, change.slot)};
+  return {playerName(*record), positionName(*record), ratingNameOf(*record, change.slot)};
+}
+
 }  // namespace tav

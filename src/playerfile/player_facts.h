@@ -14,6 +14,7 @@
 
 #include "common/name_match.h"
 #include "playerfile/player_record.h"
+#include "playerfile/rating_change.h"
 
 namespace tav {
 
@@ -63,5 +64,15 @@ struct PlayerFacts {
   std::array<Rating, kRatingCount> ratings;
 };
 PlayerFacts playerFacts(const PlayerRecord& record, std::uint64_t index);
+
+// Whose rating a change is and which, as a row or a JSON object of changes shows it, by the
+// record as the league holds it now; without the record (the league no longer holds it) the
+// name and position are empty and the rating is named by its slot alone.
+struct ChangeFacts {
+  std::string name;      // UTF-8
+  std::string position;  // empty outside 0..16 too
+  std::string rating;
+};
+ChangeFacts changeFacts(const RatingChange& change, const PlayerRecord* record);
 
 }  // namespace tav

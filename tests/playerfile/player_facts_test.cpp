@@ -115,5 +115,26 @@ TEST(PlayerFacts, WhatTheFrontEndsShowOfARecord) {
   EXPECT_EQ(stray.ratings[18].name, "SLOT18");
 }
 
+TEST(ChangeFacts, ByTheRecordAsItStandsOrTheSlotAlone) {
+  const auto kicker = makeRecord(7, kKicker, "AL", "GREEN");
+  auto stray = kicker;
+  fixtures::setPosition(stray, -1);
+  const RatingChange height{7, 18, 50, 60};
+  struct Case {
+    const char* what;
+    const PlayerRecord* record;
+    ChangeFacts facts;
+  };
+  for (const Case& c : {Case{"his position's name", &kicker, {"AL GREEN", "KICKER", "HEIGHT"}},
+                        Case{"no position", &stray, {"AL GREEN", "", "SLOT18"}},
+                        Case{"the record gone", nullptr, {"", "", "SLOT18"}}}) {
+    SCOPED_TRACE(c.what);
+    const ChangeFacts f = changeFacts(height, c.record);
+    EXPECT_EQ(f.name, c.facts.name);
+    EXPECT_EQ(f.position, c.facts.position);
+    EXPECT_EQ(f.rating, c.facts.rating);
+  }
+}
+
 }  // namespace
 }  // namespace tav
