@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "common/decimal_text.h"
+#include "common/name_match.h"
 #include "playerfile/league.h"
 #include "playerfile/player_facts.h"
 #include "rankings/core/statistics.h"
@@ -19,7 +20,7 @@ namespace {
 std::vector<RatedPosition> ratedPositions(const std::string& rating, std::optional<int> position) {
   if (position) return {{*position, resolveRating(rating, *position, optionLabel(kRating))}};
   // A slot number rates every position; a name the positions that have it.
-  const bool number = !rating.empty() && rating.find_first_not_of("0123456789") == std::string::npos;
+  const bool number = lookUpCode(rating, kRatingCount - 1).has_value();
   std::vector<RatedPosition> out;
   for (int code = 0; code < kPositionCount; ++code) {
     if (const auto slot = number ? std::optional<int>(resolveRating(rating, code, optionLabel(kRating))) : findRating(rating, code))

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/integer_field.h"
+
 namespace tav {
 namespace {
 
@@ -49,6 +51,12 @@ std::optional<std::string> nearestName(std::string_view text, const std::vector<
     }
   }
   return best;
+}
+
+std::optional<NameLookup> lookUpCode(std::string_view text, int max) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  if (const auto code = parseIntegerField(text, 0, max)) return NameLookup{static_cast<int>(*code), {}};
+  return NameLookup{std::nullopt, "\"" + std::string(text) + "\": " + integerRangeMessage(0, max)};
 }
 
 std::string listedNames(const std::vector<std::string>& names) {

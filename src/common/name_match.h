@@ -29,4 +29,8 @@ struct NameLookup {
   int operator*() const { return *found; }
 };
 
+// A name typed as its code, digits alone: the code when it lies within 0..max, else why not.
+// Nothing when `text` is no code: then it is a name.
+std::optional<NameLookup> lookUpCode(std::string_view text, int max);
+
 }  // namespace tav

@@ -1,8 +1,7 @@
 #include "playerfile/player_facts.h"
 
+#include <utility>
 #include <vector>
-
-#include "common/integer_field.h"
 
 namespace tav {
 
@@ -26,11 +25,8 @@ std::string ratingName(std::optional<int> position, int slot) {
 std::string ratingNameOf(const PlayerRecord& record, int slot) { return ratingName(positionOf(record), slot); }
 
 NameLookup lookUpPosition(std::string_view text) {
+  if (auto code = lookUpCode(text, kPositionCount - 1)) return std::move(*code);
   const std::string quoted = "\"" + std::string(text) + "\"";
-  if (!text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos) {
-    if (const auto code = parseIntegerField(text, 0, kPositionCount - 1)) return {static_cast<int>(*code), {}};
-    return {std::nullopt, quoted + ": " + integerRangeMessage(0, kPositionCount - 1)};
-  }
   const std::string key = foldName(text);
   std::vector<std::string> names, listed;
   for (int code = 0; code < kPositionCount; ++code) {

@@ -1,10 +1,10 @@
 #include "adjust/core/rating_lookup.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adjust/core/adjustment.h"
-#include "common/integer_field.h"
 #include "playerfile/player_facts.h"
 
 namespace tav {
@@ -58,11 +58,8 @@ bool isRatingName(std::string_view text) {
 }
 
 NameLookup lookUpRating(std::string_view text, std::optional<int> position) {
+  if (auto slot = lookUpCode(text, kRatingCount - 1)) return std::move(*slot);
   const std::string quoted = "\"" + std::string(text) + "\"";
-  if (!text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos) {
-    if (const auto slot = parseIntegerField(text, 0, kRatingCount - 1)) return {static_cast<int>(*slot), {}};
-    return {std::nullopt, quoted + ": " + integerRangeMessage(0, kRatingCount - 1)};
-  }
   const std::string key = foldName(text);
   const auto own = spellings(position);
   if (const auto slot = findSpelling(own, key)) return {*slot, {}};
