@@ -1,9 +1,8 @@
 #pragma once
 // The seam between the file layer and the operating system. Every call the file layer makes
 // to open a file that must be regular and on an open player file, and the change history on
-// its files, goes through systemCalls(),
-// so that a test can make one of them fail, come up short or race with another program,
-// and see what the league and its history are left as.
+// its files, goes through systemCalls(), so that a test can make one of them fail, come up
+// short or race with another program, and see what the league and its history are left as.
 //
 // Each member behaves as the system call of its name: the same arguments, the same result,
 // errno set on failure; the base class makes the real call. A test derives from SystemCalls,
