@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -24,6 +23,7 @@
 #include "changes/change_history_window.h"
 #include "ui/change_history.h"
 #include "ui/command_guard.h"
+#include "ui/path_text.h"
 #include "ui/prompter.h"
 #include "ui/read_only.h"
 #include "playerfile/open_rules.h"
@@ -77,8 +77,6 @@ const std::array<Accelerator, 15> kAccelerators{{
 
 const char* const kIndicatorTexts[3] = {"CAP", "NUM", "SCRL"};
 const char* const kIndicatorNames[3] = {"Caps Lock", "Num Lock", "Scroll Lock"};
-
-QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 }  // namespace
 
@@ -226,14 +224,14 @@ void CMainFrame::CreateBars() {
 
 void CMainFrame::UpdateTitle() {
   const PlayerFile& file = m_doc.GetPlayerFile();
-  const QString name = file.isOpen() ? fromPath(fileTitle(file.path())) : QString::fromLatin1(kDefaultDocTitle);
+  const QString name = file.isOpen() ? ui::leagueTitle(file.path()) : QString::fromLatin1(kDefaultDocTitle);
   setWindowTitle(QString::fromLatin1(kMainTitle) + QStringLiteral(" - ") + name);
 
   const QString readOnly = file.isReadOnly() ? QStringLiteral(" (read-only)") : QString();
   const QString none = QString::fromLatin1(kNoLeagueText);
   m_leaguePane->setText(file.isOpen() ? name + readOnly : none);
   // The folder may be long: the whole path in the tooltip.
-  const QString whole = fromPath(file.path()) + readOnly;
+  const QString whole = ui::fromPath(file.path()) + readOnly;
   m_leaguePane->setToolTip(file.isOpen() ? whole : QString());
   m_leaguePane->setAccessibleDescription(file.isOpen() ? whole : none);
   if (m_historyWindow) m_historyWindow->followLeague();
@@ -254,10 +252,10 @@ void CMainFrame::UpdateRecentFileMenu() {
     const bool sameName = std::ranges::count_if(m_settings.recentFiles, [&title](const std::string& other) {
                             return !other.empty() && fileTitle(other) == title;
                           }) > 1;
-    QString name = fromPath(sameName ? path : title);
+    QString name = ui::fromPath(sameName ? path : title);
     name.replace(QLatin1Char('&'), QStringLiteral("&&"));
     action->setText(QStringLiteral("&%1 %2").arg(QString::number(i + 1), name));
-    action->setStatusTip(fromPath(path));
+    action->setStatusTip(ui::fromPath(path));
   }
   for (QAction* separator : m_recentSeparators) separator->setVisible(shown > 0);
 }
@@ -397,7 +395,7 @@ void CMainFrame::OnOpenPlayerFile() {
   request.mustExist = false;
   const auto chosen = ui::prompter().openFile(this, request);
   if (!chosen) return;
-  OpenPlayerFile(QFile::encodeName(*chosen).toStdString());
+  OpenPlayerFile(ui::toPath(*chosen));
 }
 
 void CMainFrame::OpenPlayerFile(const std::string& path) {
@@ -412,7 +410,7 @@ void CMainFrame::OpenPlayerFile(const std::string& path) {
                     ui::MsgIcon::Exclamation);
   };
   prompts.tellCannotOpen = [this, &path](const std::string& why) {
-    ui::showMessage(this, QStringLiteral("Cannot open %1: %2").arg(fromPath(fileTitle(path)), QString::fromLocal8Bit(why)));
+    ui::showMessage(this, QStringLiteral("Cannot open %1: %2").arg(ui::leagueTitle(path), QString::fromLocal8Bit(why)));
   };
   openChosenPlayerFile(doc, path, fileTitle(path), prompts);
   if (doc.IsFileOpen()) {

@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
-#include <QFile>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,9 +14,9 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "playerfile/open_rules.h"
 #include "ui/change_history.h"
 #include "ui/command_guard.h"
+#include "ui/path_text.h"
 #include "ui/prompter.h"
 #include "ui/read_only.h"
 #include "ui/row_list.h"
@@ -27,7 +26,6 @@ namespace tav {
 namespace {
 
 QString qtext(const std::string& s) { return QString::fromStdString(s); }
-QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 }  // namespace
 
@@ -196,7 +194,7 @@ ChangeHistoryWindow::~ChangeHistoryWindow() {
 void ChangeHistoryWindow::followLeague() {
   m_state.clear();
   const bool open = m_doc.IsFileOpen();
-  setWindowTitle(open ? QStringLiteral("Change History - ") + fromPath(fileTitle(m_doc.GetPlayerFile().path()))
+  setWindowTitle(open ? QStringLiteral("Change History - ") + ui::leagueTitle(m_doc.GetPlayerFile().path())
                       : QStringLiteral("Change History"));
   refresh();
 }
@@ -215,14 +213,14 @@ void ChangeHistoryWindow::watch() {
   if (const QStringList dirs = m_watcher->directories(); !dirs.isEmpty()) m_watcher->removePaths(dirs);
   if (!m_doc.IsFileOpen()) return;
   const std::string& league = m_doc.GetPlayerFile().path();
-  QStringList paths{fromPath(league)};
+  QStringList paths{ui::fromPath(league)};
   try {
     // The history, and the nearest folder above it that exists, where it will be made.
     std::filesystem::path at = ChangeHistory(league).path();
     std::error_code error;
     for (int up = 0; up < 3 && !at.empty(); ++up, at = at.parent_path()) {
       if (!std::filesystem::exists(at, error)) continue;
-      paths << fromPath(at.string());
+      paths << ui::fromPath(at.string());
       if (std::filesystem::is_directory(at, error)) break;
     }
   } catch (const HistoryError&) {

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +22,7 @@
 #include "playerfile/player_facts.h"
 #include "ui/command_guard.h"
 #include "ui/drop_down_name.h"
+#include "ui/path_text.h"
 #include "ui/prompter.h"
 #include "ui/row_list.h"
 #include "ui/screen_fit.h"
@@ -32,7 +32,6 @@ namespace tav {
 namespace {
 
 QString fromView(std::string_view text) { return QString::fromStdString(nameToUtf8(text)); }
-QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 const std::array<const char*, 7> kFigureNames{"Players", "Minimum", "Q1", "Median", "Q3", "Maximum", "Mean"};
 
@@ -190,12 +189,12 @@ void StatisticsDialog::showFigures() {
 QByteArray StatisticsDialog::chartSvg() const { return QByteArray::fromStdString(m_figures.chartSvg()); }
 
 void StatisticsDialog::saveChart() {
-  const QString folder = QFileInfo(fromPath(m_file.path())).absolutePath();
+  const QString folder = QFileInfo(ui::fromPath(m_file.path())).absolutePath();
   ui::SaveFileRequest request{QStringLiteral("Save Chart"), folder + QLatin1Char('/') + chartFileName(m_figures.chosen),
                               {QStringLiteral("SVG image (*.svg)"), QStringLiteral("PNG image (*.png)")}};
   const auto path = ui::prompter().saveFile(this, request);
   if (!path) return;
-  const auto format = chartFormatOf(QFile::encodeName(*path).toStdString());
+  const auto format = chartFormatOf(ui::toPath(*path));
   if (!format) {
     ui::showMessage(this, QStringLiteral("A chart is saved as an SVG or a PNG picture: end the name in .svg or .png."));
     return;

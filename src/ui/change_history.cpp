@@ -1,12 +1,12 @@
 #include "ui/change_history.h"
 
 #include <QApplication>
-#include <QFile>
 #include <set>
 #include <utility>
 
 #include "playerfile/open_rules.h"
 #include "ui/command_guard.h"
+#include "ui/path_text.h"
 #include "ui/prompter.h"
 
 namespace tav::ui {
@@ -19,10 +19,9 @@ void askUnrecorded(const std::string& leaguePath, const QString& why) {
   if (allowed.contains(leaguePath)) return;
   QWidget* owner = QApplication::activeModalWidget();
   if (!owner) owner = QApplication::activeWindow();
-  const QString name = QFile::decodeName(QByteArray::fromStdString(fileTitle(leaguePath)));
   Message question{owner,
                    QStringLiteral("Changes to %1 cannot be recorded in the history: %2. Make this change anyway?")
-                       .arg(name, why),
+                       .arg(leagueTitle(leaguePath), why),
                    MsgButtons::YesNo, MsgIcon::Default, false, MsgAnswer::No};
   if (prompter().message(question) != MsgAnswer::Yes) throw UserDeclined{};
   allowed.insert(leaguePath);

@@ -1,8 +1,6 @@
 #include "ui/read_only.h"
 
-#include <QFile>
-
-#include "playerfile/open_rules.h"
+#include "ui/path_text.h"
 #include "ui/prompter.h"
 
 namespace tav::ui {
@@ -15,8 +13,7 @@ bool requireLeague(QWidget* owner, const CTavrolinDoc& doc) {
 
 bool refuseReadOnly(QWidget* owner, const PlayerFile& file) {
   if (!file.isReadOnly()) return false;
-  const QString name = QFile::decodeName(QByteArray::fromStdString(fileTitle(file.path())));
-  showMessage(owner, QStringLiteral("%1 is read-only: nothing was written.").arg(name));
+  showMessage(owner, QStringLiteral("%1 is read-only: nothing was written.").arg(leagueTitle(file.path())));
   return true;
 }
 
