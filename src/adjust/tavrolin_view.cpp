@@ -271,16 +271,16 @@ void CTavrolinView::ShowForm() {
   }
 }
 
-bool CTavrolinView::ReadForm() {
+bool CTavrolinView::ReadFormInto(PositionChecks& checks, Amounts& amounts) {
   for (const FormField& f : formFields()) {
     if (f.kind == FieldKind::Check) {
-      this->*f.check = m_boxes.at(f.id)->isChecked() ? 1 : 0;
+      checks.*f.check = m_boxes.at(f.id)->isChecked() ? 1 : 0;
       continue;
     }
     QLineEdit* edit = m_edits.at(f.id);
     const std::string text = edit->text().toStdString();
     const IntegerRead read = f.tacklingRange ? readIntegerField(text, kTacklingMin, kTacklingMax) : readIntegerField(text);
-    if (read.value) this->*f.amount = *read.value;
+    if (read.value) amounts.*f.amount = *read.value;
     if (!read.ok()) {
       ui::showMessage(this, QString::fromStdString(read.message));
       ensureWidgetVisible(edit);
@@ -319,14 +319,9 @@ void CTavrolinView::ShowPlayersEdited(std::int64_t edited) {
 void CTavrolinView::OnPreview() {
   // The form is read as "Make Changes" reads it, with the same messages, but the members
   // keep what "Make Changes" last read (Ctrl+N shows them) until the preview writes.
-  const PositionChecks keptChecks = *this;
-  const Amounts keptAmounts = *this;
-  const bool read = ReadForm();
-  const PositionChecks checks = *this;
-  const Amounts amounts = *this;
-  static_cast<PositionChecks&>(*this) = keptChecks;
-  static_cast<Amounts&>(*this) = keptAmounts;
-  if (!read) return;
+  PositionChecks checks = *this;
+  Amounts amounts = *this;
+  if (!ReadFormInto(checks, amounts)) return;
   if (!m_pDoc->IsFileOpen()) {
     ui::showMessage(this, QStringLiteral("You have to open a league first"));
     return;

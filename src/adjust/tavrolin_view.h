@@ -38,7 +38,7 @@ class CTavrolinView : public QScrollArea, public PositionChecks, public Amounts 
 
   // Reads the controls into the members in the form's reading order, storing each value as
   // it is read; at the first bad field tells the user, selects that field and returns false.
-  bool ReadForm();
+  bool ReadForm() { return ReadFormInto(*this, *this); }
   // Puts every member into its control; never validates.
   void ShowForm();
   // m_positionFlags from the check-box members.
@@ -54,6 +54,8 @@ class CTavrolinView : public QScrollArea, public PositionChecks, public Amounts 
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // ReadForm, into `checks` and `amounts` rather than the members.
+  bool ReadFormInto(PositionChecks& checks, Amounts& amounts);
   // `stop` is the position box that the Tab key reaches.
   void MakePositionStop(QCheckBox* stop);
 
