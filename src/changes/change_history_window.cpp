@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "ui/change_history.h"
@@ -232,22 +233,18 @@ void ChangeHistoryWindow::watch() {
 void ChangeHistoryWindow::draw() {
   const std::optional<std::int64_t> chosen = m_state.chosen();
   // The row the keys stand on and how far the list is scrolled stay across a reading.
-  const QModelIndex current = m_changes->currentIndex();
-  const std::optional<std::int64_t> currentId =
-      current.isValid() && static_cast<std::size_t>(current.row()) < m_state.changes().size()
-          ? std::optional(m_changesModel->index(current.row(), 0).data().toLongLong())
-          : std::nullopt;
+  const int currentRow = m_changes->currentIndex().row();
   const int scrolled = m_changes->verticalScrollBar()->value();
   {
     const QSignalBlocker quiet(m_changes->selectionModel());
     m_changesModel->setState(&m_state);
-    for (std::size_t row = 0; row < m_state.changes().size(); ++row) {
-      const std::int64_t id = m_state.changes()[row].id;
-      const QModelIndex index = m_changesModel->index(static_cast<int>(row), 0);
-      if (chosen == id)
-        m_changes->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-      else if (!chosen && currentId == id)
-        m_changes->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    const auto& changes = m_state.changes();
+    if (chosen) {
+      const auto row = std::ranges::find(changes, *chosen, &HistoryState::Change::id) - changes.begin();
+      m_changes->selectionModel()->setCurrentIndex(m_changesModel->index(static_cast<int>(row), 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else if (currentRow >= 0 && static_cast<std::size_t>(currentRow) < changes.size()) {
+      m_changes->selectionModel()->setCurrentIndex(m_changesModel->index(currentRow, 0), QItemSelectionModel::NoUpdate);
     }
   }
   m_changes->verticalScrollBar()->setValue(scrolled);
