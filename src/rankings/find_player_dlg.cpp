@@ -143,11 +143,10 @@ FindPlayerDialog::FindPlayerDialog(PlayerFile& file, QWidget* owner) : QDialog(o
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   layout->addWidget(close, 0, Qt::AlignRight);
 
-  search();
+  search();  // every player, the first on the card
   ui::connectGuarded(m_name, &QLineEdit::textChanged, this, ui::CommandOrigin::Other, [this](const QString&) { search(); });
   ui::connectGuarded(m_matches->selectionModel(), &QItemSelectionModel::currentRowChanged, this, ui::CommandOrigin::Other,
                      [this](const QModelIndex&, const QModelIndex&) { showCard(); });
-  showCard();
   m_name->setFocus();
   ui::fitToScreen(this, QSize(m_matches->fontMetrics().averageCharWidth() * 72, 0));
 }
